@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <memory>
@@ -70,6 +73,10 @@ TEST_F(ConfigMenuTest, CommandLineConfigurationsLoadInOrderInsteadOfTheStartConf
   Open({Folder() + "a.twk", Folder() + "b.TWK", Folder() + "c.twk", Folder() + "gone.twk"});
   const std::size_t listed = Menu()->actions().size();  // Auto.twk is not listed; a.twk and c.twk are
   window->show();
+  // The headers close up at once: switching section 2 on had opened its body first.
+  QWidget* header3 = window->findChild<QWidget*>(QStringLiteral("pa003a"));
+  ASSERT_NE(header3, nullptr);
+  EXPECT_EQ(header3->y(), 2 * 22);
   QApplication::processEvents();
   const CaptureSettings& s = window->Core().settings;
   EXPECT_TRUE(s.Flag(Setting::cb_textadd));
@@ -77,6 +84,7 @@ TEST_F(ConfigMenuTest, CommandLineConfigurationsLoadInOrderInsteadOfTheStartConf
   EXPECT_EQ(s.Text(Setting::act_ers_text_suchen), u"c");
   EXPECT_EQ(s.Text(Setting::act_textadd_hinten), u"");  // the start configuration was not loaded
   EXPECT_FALSE(s.Flag(Setting::pa002b));                 // every body collapsed after the load
+
   // Listed once each (the program folder listed a.twk and c.twk already), the missing one added.
   EXPECT_EQ(Menu()->actions().size(), listed + 1);
   EXPECT_EQ(Menu()->actions().back()->toolTip().toStdString(), Folder() + "gone.twk");
@@ -101,16 +109,62 @@ TEST_F(ConfigMenuTest, SaveAllReachesTheStartConfigurationAndTheResetUndoesIt) {
   const std::string saved = folder.Read("Auto.twk");
   EXPECT_NE(saved.find(std::string("z\0k\0_\0w\0o\0r\0d\0=\0x\0y\0z\0", 22)), std::string::npos);
 
+  s.SetFlag(Setting::cb_textadd, true);  // opens section 2
+  QWidget* header3 = window->findChild<QWidget*>(QStringLiteral("pa003a"));
+  ASSERT_NE(header3, nullptr);
+  EXPECT_EQ(header3->y(), 2 * 22 + 129);
   window->findChild<QAction*>(QStringLiteral("m_konfig_standard"))->trigger();
+  EXPECT_EQ(header3->y(), 2 * 22);  // the reset hides the body, and the sections close up
   EXPECT_EQ(s.Text(Setting::zk_word), CaptureSettings().Text(Setting::zk_word));
   EXPECT_TRUE(never->isChecked());
   EXPECT_FALSE(saveAll->isChecked());
   EXPECT_EQ(s.Text(Setting::savetxt_ordner), Utf8ToUtf16(Folder()));
 
-  // The start configuration entry loads it again.
+  // The start configuration entry loads it again; a file without window
+  // numbers leaves the window's size as the user made it.
+  Write("Auto.twk", "[RXED]\r\nzk_word=xyz\r\n[AS]\r\nA=1\r\n");
+  window->showNormal();
+  window->resize(700, 500);
+  const QSize before = window->size();
   window->findChild<QAction*>(QStringLiteral("m_konfig_start"))->trigger();
   EXPECT_EQ(s.Text(Setting::zk_word), u"xyz");
   EXPECT_TRUE(saveAll->isChecked());
+  EXPECT_EQ(window->size(), before);
+}
+
+// The dialogs: the proposed name, ".twk" added to a bare name, no question
+// before an existing file, a name of a missing file accepted for loading.
+TEST_F(ConfigMenuTest, TheDialogsProposeANameAddTheExtensionAndListTheFile) {
+  Open();
+  window->show();
+  QApplication::processEvents();
+  const auto answer = [this](const char* dialogName, const std::string& file, QString* proposed) {
+    QTimer::singleShot(0, window.get(), [=, this] {
+      auto* dialog = window->findChild<QFileDialog*>(QString::fromLatin1(dialogName));
+      if (!dialog) {
+        ADD_FAILURE() << dialogName << " is not open";
+        return;
+      }
+      if (proposed) *proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+      dialog->selectFile(QString::fromStdString(Folder() + file));
+      QMetaObject::invokeMethod(dialog, "accept");  // as the OK button does
+    });
+  };
+  QString proposed;
+  answer("sd_konfig", "mine", &proposed);
+  window->findChild<QAction*>(QStringLiteral("m_konfig_save"))->trigger();
+  EXPECT_EQ(proposed, QStringLiteral("Configuration.twk"));
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Folder() + "mine.twk")));
+  EXPECT_EQ(Menu()->actions().back()->toolTip().toStdString(), Folder() + "mine.twk");
+  const qsizetype entries = Menu()->actions().size();
+  answer("sd_konfig", "mine.twk", nullptr);  // saved again: listed once
+  window->findChild<QAction*>(QStringLiteral("m_konfig_save"))->trigger();
+  EXPECT_EQ(Menu()->actions().size(), entries);
+
+  answer("od_konfig", "absent.twk", nullptr);
+  window->findChild<QAction*>(QStringLiteral("m_konfig_load"))->trigger();
+  EXPECT_EQ(Menu()->actions().back()->toolTip().toStdString(), Folder() + "absent.twk");
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Folder() + "absent.twk")));
 }
 
 }  // namespace
