@@ -119,20 +119,16 @@ bool DisplayReachable() {
   return connection && xcb_connection_has_error(connection.get()) == 0;
 }
 
-// As the window's first showing; there is no window, so the geometry numbers
-// stay in the settings.
-void LoadStartConfigurations(Session& session) {
-  ProgramCore& core = session.Core();
-  const ConfigurationWindow noWindow = WindowlessConfigurationTarget(core);
-  for (const Session::StartConfiguration& c : session.StartConfigurations()) {
-    // Loading a missing file changes nothing; in a terminal it deserves a word.
-    if (!c.exists) {
-      std::fprintf(stderr, "%s: warning: configuration %s not found\n", kName, c.path.c_str());
-      continue;
-    }
-    KonfigurationLaden(core.settings, c.path, true, noWindow);
-    std::fprintf(stderr, "%s: configuration %s loaded\n", kName, c.path.c_str());
+// As the window loads them; there is no window, so the geometry numbers stay
+// in the settings.
+void LoadStartConfiguration(ProgramCore& core, const Session::StartConfiguration& c) {
+  // Loading a missing file changes nothing; in a terminal it deserves a word.
+  if (!c.exists) {
+    std::fprintf(stderr, "%s: warning: configuration %s not found\n", kName, c.path.c_str());
+    return;
   }
+  KonfigurationLaden(core.settings, c.path, true, WindowlessConfigurationTarget(core));
+  std::fprintf(stderr, "%s: configuration %s loaded\n", kName, c.path.c_str());
 }
 
 int Run(int& argc, char** argv, const std::vector<std::string>& args) {
@@ -211,16 +207,11 @@ int Run(int& argc, char** argv, const std::vector<std::string>& args) {
     std::fprintf(stderr, "%s: %s\n", kName, Utf16ToUtf8(message).c_str());
   };
 
-  // The window's first pass over the content already on the clipboard uses the
-  // start-up settings, and its configurations and --set assignments arrive
-  // later, when it first shows. A run does the same: they apply once that first
-  // pass (which may come late, its content read on the reader's thread) is over.
-  bool configured = false;
-  auto configure = [&] {
-    if (configured) return;
-    configured = true;
-    LoadStartConfigurations(session);
-    session.ApplyStartAssignments();
+  // The first pass over the content already on the clipboard uses the start-up
+  // settings; the configurations and --set values apply once it is over.
+  Session::StartHooks start;
+  start.loadConfiguration = [&core](const Session::StartConfiguration& c) { LoadStartConfiguration(core, c); };
+  start.configured = [&core, &programFolder] {
     // Nobody can look at the history of a run, and a run lasts a whole session:
     // a history would keep every text copied in it. The two switches decide
     // nothing but the history, so turning them off changes no other action.
@@ -233,14 +224,7 @@ int Run(int& argc, char** argv, const std::vector<std::string>& args) {
                  programFolder.c_str());
     std::fflush(stderr);
   };
-  session.Board().SetChangeHandler([&core, &configure] {
-    struct ConfigureAfterwards {
-      const std::function<void()> configure;
-      ~ConfigureAfterwards() { configure(); }
-    } afterwards{configure};
-    core.pipeline->ProcessClipboardChange();
-  });
-  session.Start();
+  session.Start(std::move(start));
   // The core event loop, not QGuiApplication's: that one first sets up the
   // accessibility bridge, which a run without windows has no use for. The bridge
   // waits for the session bus, and where there is none libdbus forks a launcher

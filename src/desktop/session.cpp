@@ -37,12 +37,54 @@ Session::~Session() {
 
 void Session::SetMarqueeDialog(MarqueeDialog* dialog) { core_->imageSteps.SetMarqueeDialog(dialog); }
 
-void Session::Start() {
+void Session::Start(StartHooks hooks) {
   if (started_) return;
   started_ = true;
+  hooks_ = std::move(hooks);
+  faceReady_ = !hooks_.waitForFace;
+  Board().SetChangeHandler([this] { RunPass(); });
   core_->state.suppress.Reset();
   backend_->ProcessCurrentContent();  // the first pass sees the start-up settings
   core_->FinishStartup(options_.programFolder);
+  startupFinished_ = true;
+  ConfigureWhenDue();  // a backend may have delivered the first pass already
+}
+
+void Session::Start() { Start(StartHooks()); }
+
+void Session::FaceReady() {
+  faceReady_ = true;
+  ConfigureWhenDue();
+}
+
+void Session::RunPass() {
+  ++passDepth_;
+  try {
+    core_->pipeline->ProcessClipboardChange();
+  } catch (...) {
+    PassEnded();  // a pass that fails is over as well
+    throw;
+  }
+  PassEnded();
+}
+
+void Session::PassEnded() {
+  if (--passDepth_ > 0) return;
+  firstPassOver_ = true;
+  ConfigureWhenDue();
+}
+
+void Session::ConfigureWhenDue() {
+  if (configured_ || !startupFinished_ || !firstPassOver_ || !faceReady_) return;
+  configured_ = true;
+  if (hooks_.loadConfiguration) {
+    for (const StartConfiguration& c : StartConfigurations()) hooks_.loadConfiguration(c);
+  }
+  for (const std::string& assignment : options_.assignments) {
+    const std::string error = ApplySettingAssignment(core_->settings, assignment);
+    if (!error.empty()) errors_.ShowError(error);
+  }
+  if (hooks_.configured) hooks_.configured();
 }
 
 std::vector<Session::StartConfiguration> Session::StartConfigurations() const {
@@ -56,13 +98,6 @@ std::vector<Session::StartConfiguration> Session::StartConfigurations() const {
     if (std::filesystem::is_regular_file(start, ec)) plan.push_back({start, false, true});
   }
   return plan;
-}
-
-void Session::ApplyStartAssignments() {
-  for (const std::string& assignment : options_.assignments) {
-    const std::string error = ApplySettingAssignment(core_->settings, assignment);
-    if (!error.empty()) errors_.ShowError(error);
-  }
 }
 
 }  // namespace tallowin

@@ -5,7 +5,8 @@
 //
 // Order of use: construct (the core exists, nothing has been processed), let
 // the faces attach (models' handlers, the marquee dialog), then Start() runs the
-// first pass over the content already on the clipboard and finishes start-up.
+// first pass over the content already on the clipboard, and configures the
+// program once that pass is over.
 
 #include <functional>
 #include <memory>
@@ -22,8 +23,8 @@ namespace tallowin {
 struct SessionOptions {
   Language language = Language::English;
   std::u16string programFolder;          // with a trailing "/"
-  std::vector<std::string> assignments;     // --set KEY=VALUE, applied by ApplyStartAssignments
-  std::vector<std::string> configurations;  // FILE.twk arguments, for the face to load in order
+  std::vector<std::string> assignments;     // --set KEY=VALUE, applied after the configurations
+  std::vector<std::string> configurations;  // FILE.twk arguments, loaded in order
 };
 
 using ClipboardBackendFactory = std::function<std::unique_ptr<ClipboardBackend>()>;
@@ -49,13 +50,6 @@ class Session {
   // that mode skip the cut. `dialog` must stay alive until it is replaced.
   void SetMarqueeDialog(MarqueeDialog* dialog);
 
-  // What creating the main window does once the faces are attached: the
-  // counter zeroed, the first pass over the content already on the clipboard
-  // (with the start-up settings), then the sections collapsed, the output
-  // folders set to the program folder and the file counters zeroed. Once only.
-  void Start();
-  bool Started() const { return started_; }
-
   // The configurations a start loads, in order, after the first pass: those
   // named on the command line, else the start configuration of the program
   // folder when it exists. Loading a named file that does not exist changes no
@@ -67,9 +61,39 @@ class Session {
   };
   std::vector<StartConfiguration> StartConfigurations() const;
 
-  // The --set assignments, in order, at the first showing; each one that fails
-  // is reported through the error sink and the rest still apply.
-  void ApplyStartAssignments();
+  // A face's part of the start-up.
+  struct StartHooks {
+    // Loads one start configuration into the settings (the window also offers a
+    // named one in its menu). Empty: none is loaded.
+    std::function<void(const StartConfiguration&)> loadConfiguration;
+    // Runs after the --set values: the face is configured.
+    std::function<void()> configured;
+    // The configurations wait for FaceReady() too (the window: its first showing).
+    bool waitForFace = false;
+  };
+
+  // The start-up, once only, after the faces are attached (models' handlers,
+  // the marquee dialog): the counter zeroed, the first pass over the content
+  // already on the clipboard requested, then the sections collapsed, the output
+  // folders set to the program folder and the file counters zeroed.
+  //
+  // The first pass always runs with the start-up settings: its content may be
+  // read late, on the reader's thread, so the configurations and then the --set
+  // values (each one that fails reported through the error sink, the rest still
+  // applied) come only once that pass is over, and once the face is ready. A
+  // copy whose pass runs inside the first one's wait counts as part of it.
+  void Start(StartHooks hooks);
+  void Start();  // no configurations to load
+  bool Started() const { return started_; }
+  // For a face that set `waitForFace`: it can take the configurations now.
+  void FaceReady();
+  // The configurations and the --set values have been applied.
+  bool Configured() const { return configured_; }
+
+ private:
+  void RunPass();
+  void PassEnded();
+  void ConfigureWhenDue();
 
  private:
   SessionOptions options_;
@@ -77,7 +101,13 @@ class Session {
   std::unique_ptr<ClipboardBackend> backend_;
   std::unique_ptr<ProgramCore> core_;
   CaptureSwitch capture_;
+  StartHooks hooks_;
+  int passDepth_ = 0;  // passes running, nested ones included
   bool started_ = false;
+  bool startupFinished_ = false;
+  bool firstPassOver_ = false;
+  bool faceReady_ = false;
+  bool configured_ = false;
 };
 
 }  // namespace tallowin

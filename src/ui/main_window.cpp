@@ -178,7 +178,18 @@ MainWindow::MainWindow(Session& session, MainWindowOptions options, StartForm* s
   // FormCreate, in order.
   RegisterLanguageRoutines();
   core_->language.SwitchLanguage(core_->CurrentLanguage());
-  session_.Start();
+  // The configurations named on the command line, in order, else the start
+  // configuration, load at the first showing, once the first pass is over; each
+  // named one joins the menu, also one that is missing.
+  Session::StartHooks start;
+  start.loadConfiguration = [this](const Session::StartConfiguration& c) {
+    if (!c.exists) std::fprintf(stderr, "tallowin: warning: configuration %s not found\n", c.path.c_str());
+    KonfigurationLaden(QString::fromStdString(c.path), true);
+    if (c.named) KonfigurationAddMenu(QString::fromStdString(c.path));
+  };
+  start.configured = [this] { MaximizeWhenTooLarge(); };
+  start.waitForFace = true;
+  session_.Start(std::move(start));
   ApplyPanelColours();
   binder_->RefreshAll();
   RelayoutSections();
@@ -1120,14 +1131,10 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::FormShow() {
-  // The configurations named on the command line, in order, else the start
-  // configuration; each named one joins the menu, also one that is missing.
-  for (const Session::StartConfiguration& c : session_.StartConfigurations()) {
-    if (!c.exists) std::fprintf(stderr, "tallowin: warning: configuration %s not found\n", c.path.c_str());
-    KonfigurationLaden(QString::fromStdString(c.path), true);
-    if (c.named) KonfigurationAddMenu(QString::fromStdString(c.path));
-  }
-  session_.ApplyStartAssignments();
+  session_.FaceReady();
+}
+
+void MainWindow::MaximizeWhenTooLarge() {
   // A client area that does not fit the whole desktop with 50 pixels to spare
   // is maximized at the first activation.
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -1136,6 +1143,11 @@ void MainWindow::FormShow() {
     if (client.height() + 50 > desktop.height() || client.width() + 50 > desktop.width()) {
       maximizeOnActivate_ = true;
     }
+  }
+  // The configurations came after the window was activated: no activation is left to wait for.
+  if (maximizeOnActivate_ && isActiveWindow()) {
+    maximizeOnActivate_ = false;
+    showMaximized();
   }
 }
 

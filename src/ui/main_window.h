@@ -51,8 +51,8 @@ class MainWindow : public QMainWindow {
  public:
   // Creates the window hidden, as FormCreate does: texts, then the session's
   // start-up (the first pass over the content already on the clipboard, sections
-  // collapsed, folders, counters) unless it has started already. `session` must
-  // outlive the window.
+  // collapsed, folders, counters; the start configurations once the window first
+  // shows and that pass is over). `session` must outlive the window.
   MainWindow(Session& session, MainWindowOptions options, StartForm* startForm);
   ~MainWindow() override;
 
@@ -131,6 +131,7 @@ class MainWindow : public QMainWindow {
   void ReapplyLanguage();
   bool ConfigCaptionFits(std::string_view caption) const;
   void FormShow();
+  void MaximizeWhenTooLarge();
 
   Session& session_;
   MainWindowOptions options_;

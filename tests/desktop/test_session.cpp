@@ -13,6 +13,7 @@
 
 #include "base/utf.h"
 #include "clipboard/memory_backend.h"
+#include "clipboard/memory_clipboard.h"
 
 namespace tallowin::testing {
 namespace {
@@ -84,7 +85,6 @@ TEST_F(SessionTest, StartProcessesTheContentPresentThenFinishesStartUp) {
 TEST_F(SessionTest, ACopyRunsOneCapturePassThatWritesBack) {
   Session& s = Make({"cb_textadd=1", "act_textadd_vorne=[", "act_textadd_hinten=]"});
   s.Start();
-  s.ApplyStartAssignments();
   board->PlaceTextFromOtherProgram(u"copied");
   EXPECT_EQ(board->ReadText(), u"[copied]");
   EXPECT_EQ(s.Board().ReadText(), u"[copied]");
@@ -96,7 +96,6 @@ TEST_F(SessionTest, ACopyRunsOneCapturePassThatWritesBack) {
 TEST_F(SessionTest, TheCaptureSwitchGatesPassesAndTellsEachRealChange) {
   Session& s = Make({"cb_textadd=1", "act_textadd_vorne=>"});
   s.Start();
-  s.ApplyStartAssignments();
   std::vector<bool> told;
   CaptureSwitch::Subscription watching = s.Capture().Observe([&told](bool on) { told.push_back(on); });
 
@@ -133,7 +132,6 @@ TEST_F(SessionTest, AnObserverMayEndItsOwnObservationWhileTold) {
 TEST_F(SessionTest, BadStartAssignmentsGoToTheErrorSinkAndTheRestStillApply) {
   Session& s = Make({"no_such_key=1", "cb_textadd=1", "cb_textadd", "cb_savetxt=x"});
   s.Start();
-  s.ApplyStartAssignments();
   EXPECT_TRUE(s.Core().settings.Flag(Setting::cb_textadd));
   ASSERT_EQ(errors.messages.size(), 3u);
   EXPECT_EQ(errors.messages[0], "unknown setting \"no_such_key\"");
@@ -144,7 +142,6 @@ TEST_F(SessionTest, BadStartAssignmentsGoToTheErrorSinkAndTheRestStillApply) {
 TEST_F(SessionTest, TheMarqueeIsAskedOnlyWhenOneIsAttached) {
   Session& s = Make({"cb_cutimg=1", "rb_cutimg_auswahl=1"});
   s.Start();
-  s.ApplyStartAssignments();
   const RasterImage picture = Picture(6, 2);
 
   board->PlaceFromOtherProgram({{kFormatBitmap, {}}}, &picture);  // no dialog: the cut is skipped
@@ -156,6 +153,74 @@ TEST_F(SessionTest, TheMarqueeIsAskedOnlyWhenOneIsAttached) {
   EXPECT_EQ(marquee.shown, 1);
   EXPECT_EQ(board->ReadBitmap().width, 4);
   s.SetMarqueeDialog(nullptr);
+}
+
+// A backend whose read of the content present at start comes back only when
+// the test says so, as a slow owner's does.
+class LateBackend final : public MemoryClipboard, public ClipboardBackend {
+ public:
+  Clipboard& Board() override { return *this; }
+  void SetSuppressCounter(CaptureSuppressCounter*) override {}
+  void SetContentGate(std::function<bool()>) override {}
+  void SetConnectionHandler(std::function<void(const ConnectionReport&)>) override {}
+  void ProcessCurrentContent() override { pending = true; }
+  void DeliverFirstPass() {
+    pending = false;
+    NotifyChanged();
+  }
+  bool pending = false;
+};
+
+// The start configurations and the --set values never reach the first pass,
+// however late it comes, and they apply in that order once it is over and the
+// face is ready.
+TEST(SessionStart, ConfigurationsWaitForTheFirstPassAndTheFace) {
+  for (const bool waitForFace : {false, true}) {
+    SCOPED_TRACE(waitForFace ? "the face is ready later" : "the face is ready at once");
+    RecordingErrors errors;
+    SessionOptions options;
+    options.programFolder = u"/session-test-folder/";
+    options.configurations = {"first.twk", "second.twk"};
+    options.assignments = {"act_textadd_vorne=>"};
+    LateBackend* board = nullptr;
+    Session s(std::move(options), [&board] {
+      auto made = std::make_unique<LateBackend>();
+      made->PlaceTextFromOtherProgram(u"there before");
+      board = made.get();
+      return made;
+    }, errors);
+    std::vector<std::string> steps;
+    Session::StartHooks hooks;
+    hooks.loadConfiguration = [&](const Session::StartConfiguration& c) {
+      // What a configuration with add-text on does; the --set value is not there yet.
+      steps.push_back(c.path + " front=" + Utf16ToUtf8(s.Core().settings.Text(Setting::act_textadd_vorne)));
+      s.Core().settings.SetFlag(Setting::cb_textadd, true);
+    };
+    hooks.configured = [&] {
+      steps.push_back("configured front=" + Utf16ToUtf8(s.Core().settings.Text(Setting::act_textadd_vorne)));
+    };
+    hooks.waitForFace = waitForFace;
+    s.Start(std::move(hooks));
+    EXPECT_TRUE(steps.empty()) << "no configuration before the first pass";
+    EXPECT_EQ(s.Core().settings.Text(Setting::savetxt_ordner), u"/session-test-folder/");
+
+    board->DeliverFirstPass();
+    EXPECT_EQ(board->ReadText(), u"there before") << "the first pass ran with the start-up settings";
+    ASSERT_EQ(s.Core().history.Entries().size(), 1u);
+    if (waitForFace) {
+      EXPECT_TRUE(steps.empty()) << "the face is not ready";
+      s.FaceReady();
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"first.twk front=", "second.twk front=", "configured front=>"}));
+    EXPECT_TRUE(s.Configured());
+
+    board->PlaceTextFromOtherProgram(u"copied");
+    EXPECT_EQ(board->ReadText(), u">copied");
+    s.FaceReady();
+    board->DeliverFirstPass();  // a later change
+    EXPECT_EQ(steps.size(), 3u) << "configured once only";
+    EXPECT_TRUE(errors.messages.empty());
+  }
 }
 
 TEST(SessionBackend, AFactoryThatMakesNoBackendIsRefused) {
