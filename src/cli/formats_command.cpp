@@ -64,13 +64,8 @@ int RunFormatsCommand(const std::vector<std::string>& args) {
     }
     choice = *clipboard.choice;
   }
-  const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
-  std::unique_ptr<WaylandDataControl> connection;
-  const BackendDecision decision =
-      DecideClipboardBackend(choice, waylandDisplay && *waylandDisplay, [&connection]() -> std::string {
-        connection = std::make_unique<WaylandDataControl>();
-        return connection->Protocol() == DataControlProtocol::kNone ? connection->Problem() : std::string();
-      });
+  ClipboardBackendChoice chosen = ChooseClipboardBackend(choice);
+  const BackendDecision& decision = chosen.decision;
   if (!decision.error.empty()) {
     std::fprintf(stderr, "tallowin formats: %s\n", decision.error.c_str());
     return 1;
@@ -84,7 +79,7 @@ int RunFormatsCommand(const std::vector<std::string>& args) {
   clipboard.Registry().SetDecodableImages(
       std::set<std::string>(plan.decodableImages.begin(), plan.decodableImages.end()));
   if (decision.kind == ClipboardBackendKind::kWayland) {
-    ReadWaylandContent(*connection, clipboard, plan);
+    ReadWaylandContent(*chosen.connection, clipboard, plan);
   } else {
     X11ClipboardReader reader;
     if (!reader.Connected()) {

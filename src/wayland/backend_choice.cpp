@@ -1,5 +1,9 @@
 #include "wayland/backend_choice.h"
 
+#include <cstdlib>
+
+#include "wayland/data_control.h"
+
 namespace tallowin {
 
 std::optional<ClipboardChoice> ParseClipboardChoice(std::string_view value) {
@@ -25,6 +29,22 @@ BackendDecision DecideClipboardBackend(ClipboardChoice choice, bool waylandSessi
                       "programs only while a window of this program has the focus";
   }
   return decision;
+}
+
+ClipboardBackendChoice::ClipboardBackendChoice() = default;
+ClipboardBackendChoice::ClipboardBackendChoice(ClipboardBackendChoice&&) noexcept = default;
+ClipboardBackendChoice& ClipboardBackendChoice::operator=(ClipboardBackendChoice&&) noexcept = default;
+ClipboardBackendChoice::~ClipboardBackendChoice() = default;
+
+ClipboardBackendChoice ChooseClipboardBackend(ClipboardChoice choice) {
+  ClipboardBackendChoice chosen;
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  chosen.decision = DecideClipboardBackend(choice, display && *display, [&chosen]() -> std::string {
+    chosen.connection = std::make_unique<WaylandDataControl>();
+    return chosen.connection->Protocol() == DataControlProtocol::kNone ? chosen.connection->Problem() : std::string();
+  });
+  if (chosen.decision.kind != ClipboardBackendKind::kWayland) chosen.connection.reset();
+  return chosen;
 }
 
 }  // namespace tallowin

@@ -5,6 +5,7 @@
 // line with --clipboard=wayland|x11.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,5 +31,19 @@ struct BackendDecision {
 // it is called only when the answer matters.
 BackendDecision DecideClipboardBackend(ClipboardChoice choice, bool waylandSession,
                                        const std::function<std::string()>& probeProblem);
+
+class WaylandDataControl;
+
+// The decision for this session (WAYLAND_DISPLAY), with the compositor
+// connection it probed when the choice is Wayland's.
+struct ClipboardBackendChoice {
+  BackendDecision decision;
+  std::unique_ptr<WaylandDataControl> connection;  // set when decision.kind is kWayland
+  ClipboardBackendChoice();
+  ClipboardBackendChoice(ClipboardBackendChoice&&) noexcept;
+  ClipboardBackendChoice& operator=(ClipboardBackendChoice&&) noexcept;
+  ~ClipboardBackendChoice();
+};
+ClipboardBackendChoice ChooseClipboardBackend(ClipboardChoice choice);
 
 }  // namespace tallowin
