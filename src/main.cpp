@@ -16,6 +16,7 @@
 #include "app/program_folder.h"
 #include "cli/checked_output.h"
 #include "cli/command_line.h"
+#include "cli/options.h"
 #include "config/configuration_menu.h"
 #include "desktop/session.h"
 #include "lang/language_switch.h"
@@ -43,23 +44,19 @@ std::u16string DocsFolder(const std::string& executableFolder) {
 int RunProgram(int argc, char** argv, const std::vector<std::string>& args) {
   tallowin::SessionOptions options;
   tallowin::ClipboardChoice clipboardChoice = tallowin::ClipboardChoice::kAuto;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--set" && i + tallowin::OptionValueCount(args[i]) < args.size()) {
-      options.assignments.push_back(args[++i]);
-    } else if (const tallowin::ClipboardArgument clipboard = tallowin::ReadClipboardArgument(args[i]); clipboard.given) {
-      if (!clipboard.choice) {
-        std::fprintf(stderr, "tallowin: unknown clipboard %s\n%s", args[i].c_str(), tallowin::UsageText().c_str());
-        return 2;
+  try {
+    const tallowin::CommandOption known[] = {tallowin::ListOption("--set", options.assignments),
+                                             tallowin::ClipboardOption(clipboardChoice)};
+    tallowin::ReadOptions(args, known, [&options](const std::string& arg) {
+      if (!tallowin::ConfigurationArguments({arg}).empty()) {
+        options.configurations.push_back(arg);
+      } else if (arg.rfind('.') == std::string::npos) {
+        throw tallowin::UsageError("unknown argument " + arg);
       }
-      clipboardChoice = *clipboard.choice;
-    } else if (!tallowin::ConfigurationArguments({args[i]}).empty()) {
-      options.configurations.push_back(args[i]);
-    } else if (args[i].rfind('.') != std::string::npos && args[i][0] != '-') {
       // Any other file name is ignored, as the program always did with them.
-    } else {
-      std::fprintf(stderr, "tallowin: unknown argument %s\n%s", args[i].c_str(), tallowin::UsageText().c_str());
-      return 2;
-    }
+    });
+  } catch (const tallowin::UsageError& e) {
+    return tallowin::ReportUsageError("tallowin", e);
   }
   // The windows go through X11 when it is there (XWayland on a Wayland desktop): the X11
   // clipboard backend works only through Qt's X11 connection, and the splash,

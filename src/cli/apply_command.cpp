@@ -22,6 +22,7 @@
 #include "app/windowless_run.h"
 #include "cli/checked_output.h"
 #include "cli/command_line.h"
+#include "cli/options.h"
 #include "config/configuration.h"
 #include "clipboard/content_clipboard.h"
 #include "base/atomic_file.h"
@@ -41,40 +42,26 @@ struct ApplyOptions {
   std::optional<std::string> input;
 };
 
-class UsageError : public std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 ApplyOptions ParseApplyArguments(const std::vector<std::string>& args) {
   ApplyOptions o;
-  auto value = [&](std::size_t& i, const std::string& flag) -> const std::string& {
-    if (i + OptionValueCount(flag) >= args.size()) throw UsageError(flag + " needs a value");
-    return args[++i];
+  const auto single = [](std::optional<std::string>& into) {
+    return [&into](std::span<const std::string> values) { into = values[0]; };
   };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--config") {
-      o.configs.push_back(value(i, a));
-    } else if (a == "--set") {
-      o.assignments.push_back(value(i, a));
-    } else if (a == "--row") {
-      if (i + OptionValueCount(a) >= args.size()) throw UsageError("--row needs SEARCH REPLACE MARKER");
-      o.rows.push_back({Utf8ToUtf16(args[i + 1]), Utf8ToUtf16(args[i + 2]), Utf8ToUtf16(args[i + 3])});
-      i += OptionValueCount(a);
-    } else if (a == "--image") {
-      o.image = true;
-    } else if (a == "--output") {
-      o.output = value(i, a);
-    } else if (a == "--write-config") {
-      o.writeConfig = value(i, a);
-    } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-      throw UsageError("unknown option " + a);
-    } else if (!o.input) {
-      o.input = a;
-    } else {
-      throw UsageError("more than one INPUT");
-    }
-  }
+  const CommandOption options[] = {
+      ListOption("--config", o.configs),
+      ListOption("--set", o.assignments),
+      {"--row",
+       [&o](std::span<const std::string> v) {
+         o.rows.push_back({Utf8ToUtf16(v[0]), Utf8ToUtf16(v[1]), Utf8ToUtf16(v[2])});
+       }},
+      {"--image", [&o](std::span<const std::string>) { o.image = true; }},
+      {"--output", single(o.output)},
+      {"--write-config", single(o.writeConfig)},
+  };
+  ReadOptions(args, options, [&o](const std::string& input) {
+    if (o.input) throw UsageError("more than one INPUT");
+    o.input = input;
+  });
   return o;
 }
 
@@ -193,8 +180,7 @@ int RunApply(const std::vector<std::string>& args) {
   try {
     options = ParseApplyArguments(args);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "tallowin apply: %s\n%s", e.what(), UsageText().c_str());
-    return 2;
+    return ReportUsageError("tallowin apply", e);
   }
   ContentClipboard clipboard;
   const Language language = StartLanguageFromMarkers(".");

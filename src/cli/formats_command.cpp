@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "cli/checked_output.h"
 #include "cli/command_line.h"
+#include "cli/options.h"
 #include "clipboard/content_clipboard.h"
 #include "clipboard/format_inspection.h"
 #include "base/utf.h"
@@ -55,14 +56,11 @@ void ReadWaylandContent(WaylandDataControl& connection, ContentClipboard& clipbo
 
 int RunFormatsCommand(const std::vector<std::string>& args) {
   ClipboardChoice choice = ClipboardChoice::kAuto;
-  for (const std::string& arg : args) {
-    const ClipboardArgument clipboard = ReadClipboardArgument(arg);
-    if (!clipboard.choice) {
-      std::fprintf(stderr, "tallowin formats: unknown %s %s\n%s", clipboard.given ? "clipboard" : "argument",
-                   arg.c_str(), UsageText().c_str());
-      return 2;
-    }
-    choice = *clipboard.choice;
+  try {
+    const CommandOption options[] = {ClipboardOption(choice)};
+    ReadOptions(args, options);
+  } catch (const UsageError& e) {
+    return ReportUsageError("tallowin formats", e);
   }
   ClipboardBackendChoice chosen = ChooseClipboardBackend(choice);
   const BackendDecision& decision = chosen.decision;

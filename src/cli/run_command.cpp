@@ -37,6 +37,7 @@
 #include "config/configuration_menu.h"
 #include "lang/language_switch.h"
 #include "cli/command_line.h"
+#include "cli/options.h"
 #include "base/utf.h"
 #include "desktop/error_sink.h"
 #include "desktop/session.h"
@@ -54,23 +55,11 @@ struct RunOptions {
   ClipboardChoice clipboard = ClipboardChoice::kAuto;
 };
 
-class UsageError : public std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 RunOptions ParseRunArguments(const std::vector<std::string>& args) {
   RunOptions o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (const ClipboardArgument clipboard = ReadClipboardArgument(a); clipboard.given) {
-      if (!clipboard.choice) throw UsageError("unknown clipboard " + a);
-      o.clipboard = *clipboard.choice;
-      continue;
-    }
-    if (a != "--config" && a != "--set") throw UsageError("unknown argument " + a);
-    if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
-    (a == "--config" ? o.configs : o.assignments).push_back(args[++i]);
-  }
+  const CommandOption options[] = {ClipboardOption(o.clipboard), ListOption("--config", o.configs),
+                                   ListOption("--set", o.assignments)};
+  ReadOptions(args, options);
   return o;
 }
 
@@ -136,8 +125,7 @@ int Run(int& argc, char** argv, const std::vector<std::string>& args) {
   try {
     options = ParseRunArguments(args);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "%s: %s\n%s", kName, e.what(), UsageText().c_str());
-    return 2;
+    return ReportUsageError(kName, e);
   }
   // The clipboard is the Wayland one where the compositor offers data control,
   // else the X11 one (XWayland on a Wayland desktop). A run shows no window: on

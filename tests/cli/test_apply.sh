@@ -483,5 +483,32 @@ if out=$("$program" --version 2>&1) && grep -Eq '^tallowin [0-9]+\.[0-9]+' <<<"$
   fail "--version prints the name and version" "$out"
 fi
 
+# --- every face reads its options the same way --------------------------------------
+# Bad usage ends with status 2 and the usage text before anything starts, so
+# none of these needs a display.
+while IFS='|' read -r name args; do
+  read -ra words <<<"$args"
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" "${words[@]}" 2>&1 </dev/null)
+  status=$?
+  if [ "$status" -eq 2 ] && grep -q '^Usage:' <<<"$out"; then pass; else
+    fail "$name" "exit status $status" "$out"
+  fi
+done <<'CASES'
+the window: an unknown clipboard|--clipboard=bogus
+the window: --set without a value|--set
+the window: an unknown option|--no-such-option
+run: an unknown clipboard|run --clipboard=bogus
+run: --config without a file|run --config
+run: an operand|run extra
+formats: an unknown clipboard|formats --clipboard=bogus
+formats: an unknown option|formats --no-such-option
+formats: an operand|formats extra
+CASES
+# A value is never read as an option, even one that reads "--help".
+run 'x' --set --help
+if [ "$status" -eq 2 ] && grep -q 'expected KEY=VALUE, got "--help"' "$work/err"; then pass; else
+  fail "--set takes --help as its value" "status $status" "$(cat "$work/err")"
+fi
+
 printf '%d passed, %d failed\n' "$passed" "$failed"
 [ "$failed" -eq 0 ]
