@@ -53,36 +53,6 @@ constexpr SettingDescriptor TextOf(S id, K kind, W window, std::u16string_view e
   return d;
 }
 
-// The file formats offered for saved images, in German; English reads "Image" for "Bild".
-constexpr std::u16string_view kImageFormatItems[] = {
-    u"*.bmp - Windows Bitmap",
-    u"*.dib - Windows Bitmap",
-    u"*.jpg - JPEG-Bild",
-    u"*.jpeg - JPEG-Bild",
-    u"*.jfif - JPEG-Bild",
-    u"*.jpe - JPEG-Bild",
-    u"*.jif - JPEG-Bild",
-    u"*.gif - Graphics Interchange Format",
-    u"*.png - Portable Network Graphics",
-    u"*.mng - Multiple Network Graphics",
-    u"*.jng - JPEG Network Graphics",
-    u"*.tif - Tagged Image File Format",
-    u"*.tiff - Tagged Image File Format",
-    u"*.psd - Photoshop Bild",
-    u"*.pdd - Photoshop Bild",
-    u"*.pgm - Portable Gray Map",
-    u"*.ppm - Portable Pixel Map",
-    u"*.pam - Portable Arbitrary Map",
-    u"*.pfm - Portable Float Map",
-    u"*.jp2 - JPEG 2000",
-    u"*.j2k - JPEG 2000",
-    u"*.j2c - JPEG 2000",
-    u"*.jpx - JPEG 2000",
-    u"*.jpc - JPEG 2000",
-    u"*.dds - DirectDraw Surface",
-    u"*.tga - Truevision Targa Bild",
-};
-
 // Item lists of the editable choices.
 constexpr std::u16string_view kImageNamesEn[] = {u"Clipboard Image %num%", u"Clipboard Image %date% %time%",
                                                  u"%date% %time%"};
@@ -225,13 +195,6 @@ static_assert(InControlOrder(kTable), "the settings table must list every settin
 
 const Table& TableRows() { return kTable; }
 
-std::u16string ReplaceAll(std::u16string text, std::u16string_view from, std::u16string_view to) {
-  for (std::size_t p = text.find(from); p != std::u16string::npos; p = text.find(from, p + to.size())) {
-    text.replace(p, from.size(), to);
-  }
-  return text;
-}
-
 
 }  // namespace
 
@@ -255,27 +218,15 @@ std::vector<Setting> GroupMembers(RadioGroup group) {
   return members;
 }
 
-std::vector<std::u16string> BuiltInImageFormatItems(Language language) {
-  std::vector<std::u16string> items;
-  for (std::u16string_view item : kImageFormatItems) {
-    std::u16string text(item);
-    if (language == Language::English) text = ReplaceAll(std::move(text), u"Bild", u"Image");
-    items.push_back(std::move(text));
-  }
-  return items;
-}
-
 namespace {
-ImageFormatItemsProvider imageFormatItems = &BuiltInImageFormatItems;
+ImageFormatItemsProvider imageFormatItems = nullptr;
 }  // namespace
 
-void SetImageFormatItemsProvider(ImageFormatItemsProvider provider) {
-  imageFormatItems = provider ? provider : &BuiltInImageFormatItems;
-}
+void SetImageFormatItemsProvider(ImageFormatItemsProvider provider) { imageFormatItems = provider; }
 
 std::vector<std::u16string> DefaultItems(Setting s, Language language) {
   const SettingDescriptor& d = Describe(s);
-  if (d.itemsFromImageFormats) return imageFormatItems(language);
+  if (d.itemsFromImageFormats) return imageFormatItems ? imageFormatItems(language) : std::vector<std::u16string>{};
   const auto list = language == Language::German && !d.itemsGerman.empty() ? d.itemsGerman : d.items;
   return {list.begin(), list.end()};
 }

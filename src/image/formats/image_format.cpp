@@ -127,11 +127,21 @@ bool ImageFormatRegistry::SaveRasterToFile(const std::string& path, const Raster
   }
 }
 
-std::vector<std::u16string> ImageFormatItems() {
+std::vector<std::u16string> ImageFormatItems(Language language) {
+  constexpr std::u16string_view kGerman = u"Bild";
+  constexpr std::u16string_view kEnglish = u"Image";
   const ImageFormatRegistry registry;
   std::vector<std::u16string> items;
   for (const ImageFormatWriter& w : registry.Writers()) {
-    for (std::u16string_view item : w.items) items.emplace_back(item);
+    for (std::u16string_view item : w.items) {
+      std::u16string text(item);
+      if (language == Language::English) {
+        for (std::size_t p = text.find(kGerman); p != std::u16string::npos; p = text.find(kGerman, p + kEnglish.size())) {
+          text.replace(p, kGerman.size(), kEnglish);
+        }
+      }
+      items.push_back(std::move(text));
+    }
   }
   return items;
 }
