@@ -17,6 +17,10 @@
 #include "backends/x11_clipboard.h"
 
 namespace tallowin {
+
+static_assert(std::string_view(WaylandDataControl::kOwnMarkerPrefix) == kInstanceMarkerPrefix,
+              "both clipboards mark the writes of an instance alike");
+
 namespace {
 
 std::size_t SnapshotBytes(const WaylandSnapshot& snapshot) {

@@ -279,6 +279,7 @@ void X11Clipboard::Write(std::unique_ptr<QMimeData> (*make)(const void*), const 
       counter_->Raise();
     }
     std::unique_ptr<QMimeData> mime = first ? std::move(first) : make(payload);
+    mime->setData(QString::fromLatin1(marker_), QByteArray());
     const int before = ownNotifications_;
     bool written = false;
     {

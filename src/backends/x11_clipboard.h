@@ -90,6 +90,7 @@ class X11Clipboard : public QObject, public DesktopClipboard {
   int grabbing_ = 0;  // > 0 while our write runs with the server grabbed
   int heldNotifications_ = 0;  // Qt's notifications of that write, delivered after the grab
   int ownNotifications_ = 0;
+  const std::string marker_ = NewInstanceMarker();  // the target every write of ours carries
   int foreignChanges_ = 0;  // changes made by other clients, as Qt reported them
   quint64 requested_ = 0;
   quint64 started_ = 0;           // the newest change whose pass has started
