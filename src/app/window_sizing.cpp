@@ -33,6 +33,8 @@ bool FirstActivationMaximize::Activated() {
   return due;
 }
 
+int ConfigurationCaptionLimit(int linkLineWidth) { return 2 * linkLineWidth + 30; }
+
 PixelPoint CentredOn(PixelRect frame, PixelSize dialog) {
   // A rectangle's centre is the middle of its first and last pixel, rounded
   // toward zero; the dialog's own rectangle starts at 0, 0.

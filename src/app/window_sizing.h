@@ -78,6 +78,10 @@ class FirstActivationMaximize {
   bool pending_ = false;
 };
 
+// A file entry of the configuration menu may be as wide as twice the link
+// line under the window plus 30 pixels; a wider path is shortened.
+int ConfigurationCaptionLimit(int linkLineWidth);
+
 // The top-left corner that centres a `dialog` on `frame` (the window with its
 // frame), rounding as the toolkit's rectangle centres do.
 PixelPoint CentredOn(PixelRect frame, PixelSize dialog);

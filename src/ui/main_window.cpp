@@ -1166,8 +1166,8 @@ void MainWindow::ReapplyLanguage() {
 }
 
 bool MainWindow::ConfigCaptionFits(std::string_view caption) const {
-  // Twice the link line's width plus 30 pixels, measured in its font.
-  const int limit = 2 * (laspenden_ ? laspenden_->width() : width()) + 30;
+  // Measured in the link line's font.
+  const int limit = ConfigurationCaptionLimit(laspenden_ ? laspenden_->width() : width());
   const QFontMetrics metrics(laspenden_ ? laspenden_->font() : font());
   return metrics.horizontalAdvance(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()))) <= limit;
 }
