@@ -45,8 +45,9 @@ TrayIcon::TrayIcon(Session& session, TrayFace face, QObject* parent)
   capture_->setObjectName(QStringLiteral("trayCapture"));
   capture_->setCheckable(true);
   capture_->setChecked(session_.Capture().On());
-  // The menu shows the window's key for the switch; the key works in the open
-  // menu only, the window's entry has it everywhere else.
+  // The entry shows F3 as the window's entry does. In the widget context the
+  // key never reaches the tray's entry (its menu belongs to no window), so it
+  // stays the window entry's alone and is never ambiguous.
   capture_->setShortcut(QKeySequence(Qt::Key_F3));
   capture_->setShortcutContext(Qt::WidgetShortcut);
   connect(capture_, &QAction::triggered, this, [this](bool on) { session_.Capture().Set(on); });
