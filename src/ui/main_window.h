@@ -16,6 +16,7 @@
 #include "desktop/session.h"
 #include "lang/ui_texts.h"
 
+class QAbstractButton;
 class QGridLayout;
 class QLabel;
 class QMenu;
@@ -129,7 +130,12 @@ class MainWindow : public QMainWindow {
   QWidget* Heading(const char* panel);
   // A check box or radio button bound to `s`; its object name finds its caption in the language table.
   template <class Button>
-  Button* BoundButton(Setting s);
+  Button* BoundButton(Setting s) {
+    auto* button = new Button;
+    BindCheck(button, s);
+    return button;
+  }
+  void BindCheck(QAbstractButton* button, Setting s);
   // Lays out `panel` as its heading bar over `frame`; returns the frame's layout.
   QVBoxLayout* HeadedPanel(QWidget* panel, Setting panelSetting, Setting headingSetting, QWidget* frame,
                            Setting frameSetting);
