@@ -15,7 +15,7 @@
 namespace tallowin {
 namespace {
 
-// A file dialog filter "Description|*.ext" as Qt writes it: "Description (*.ext)".
+// A file dialog filter "Caption|*.ext" as Qt writes it: "Caption (*.ext)".
 QString DialogFilter(std::u16string_view filter) {
   const QString text = ToQString(filter);
   const qsizetype bar = text.indexOf(QLatin1Char('|'));
