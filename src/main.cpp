@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "cli/options.h"
 #include "config/configuration_menu.h"
 #include "desktop/session.h"
+#include "instance/instance_channel.h"
+#include "instance/session_commands.h"
 #include "lang/language_switch.h"
 #include "lang/ui_texts.h"
 #include "base/utf.h"
@@ -26,6 +29,7 @@
 #include "ui/main_window.h"
 #include "backends/qt_text.h"
 #include "ui/start_form.h"
+#include "ui/window_instance.h"
 #include "backends/clipboard_backend.h"
 
 namespace {
@@ -39,6 +43,37 @@ std::u16string DocsFolder(const std::string& executableFolder) {
     }
   }
   return tallowin::Utf8ToUtf16(executableFolder + "/docs/");
+}
+
+// A start while an instance runs in this desktop session: the window takes this
+// start's command line (configuration files, --set values) and comes to the
+// front; a window-less run is named in a box, and this start ends with 1.
+int HandOverToRunningInstance(const tallowin::InstancePlace& place, const std::vector<std::string>& args) {
+  namespace command = tallowin::instance_command;
+  std::string error;
+  const std::optional<tallowin::InstanceReply> status = tallowin::SendToInstance(place, {command::kStatus, {}}, &error);
+  if (!status) {
+    std::fprintf(stderr, "tallowin: %s\n",
+                 error.empty() ? "the running Tallowin ended while this one started; start it again" : error.c_str());
+    return 1;
+  }
+  const tallowin::RunningInstance running = tallowin::ParseInstanceStatus(status->text);
+  if (running.face != "window") {
+    const std::string message = tallowin::AlreadyRunningMessage(running);
+    std::fprintf(stderr, "tallowin: %s\n", message.c_str());
+    QMessageBox::warning(nullptr, QStringLiteral("Tallowin"), QString::fromStdString(message));
+    return 1;
+  }
+  tallowin::InstanceRequest open{command::kOpen, {QDir::currentPath().toStdString()}};
+  open.arguments.insert(open.arguments.end(), args.begin(), args.end());
+  const std::optional<tallowin::InstanceReply> reply = tallowin::SendToInstance(place, open, &error);
+  if (!reply) {
+    std::fprintf(stderr, "tallowin: %s\n", error.empty() ? "the running Tallowin ended while this one started" : error.c_str());
+    return 1;
+  }
+  // What the running window could not take, it names; this start is done either way.
+  if (reply->status != 0) std::fprintf(stderr, "tallowin: %s\n", reply->text.c_str());
+  return 0;
 }
 
 int RunProgram(int argc, char** argv, const std::vector<std::string>& args) {
@@ -77,11 +112,29 @@ int RunProgram(int argc, char** argv, const std::vector<std::string>& args) {
     QMessageBox::critical(nullptr, QStringLiteral("Tallowin"), QString::fromUtf8(e.what()));
     return 1;
   }
+  // One instance per desktop session.
+  const tallowin::InstancePlace place = tallowin::FindInstancePlace(tallowin::Utf16ToUtf8(options.programFolder));
+  tallowin::InstanceServer instance;
+  tallowin::InstanceHandler served;
+  std::string claimError;
+  const auto claim = instance.Start(
+      place,
+      [&served](const tallowin::InstanceRequest& request) {
+        return served ? served(request) : tallowin::InstanceReply{1, "Tallowin is still starting; try again"};
+      },
+      &claimError);
+  if (claim == tallowin::InstanceServer::Claim::kTaken) return HandOverToRunningInstance(place, args);
+  if (claim == tallowin::InstanceServer::Claim::kFailed) {
+    std::fprintf(stderr, "tallowin: warning: %s; commands and further starts will not find this one\n",
+                 claimError.c_str());
+  }
+
   tallowin::MainWindowOptions view;
   view.docsFolder = DocsFolder(exeFolder);
   tallowin::ChosenBackend backend = tallowin::MakeFaceClipboardBackend(clipboardChoice, "tallowin");
   if (!backend.clipboard) return 1;
   view.clipboardFallbackNotice = !backend.notice.empty();
+  const std::string clipboardName = backend.wayland ? "Wayland" : "X11";
 
   tallowin::MessageBoxErrorSink errors;
   tallowin::Session session(
@@ -92,6 +145,7 @@ int RunProgram(int argc, char** argv, const std::vector<std::string>& args) {
     std::fprintf(stderr, "tallowin: %s\n", report.message.c_str());
     main.ShowClipboardConnection(report.lost);
   });
+  served = tallowin::SessionCommands(session, tallowin::WindowInstanceFace(main, clipboardName));
   start.SetMainWindow(&main);
   start.show();
   return app.exec();
@@ -123,6 +177,10 @@ int main(int argc, char** argv) {
   }
   if (!args.empty() && args[0] == "run") {
     return tallowin::RunRunCommand(argc, argv, std::vector<std::string>(args.begin() + 1, args.end()));
+  }
+  if (!args.empty() && tallowin::IsInstanceCommand(args[0])) {
+    QCoreApplication app(argc, argv);
+    return tallowin::RunInstanceCommand(args[0], std::vector<std::string>(args.begin() + 1, args.end()));
   }
   if (!args.empty() && args[0] == "formats") {
     QCoreApplication app(argc, argv);  // loads the image plugins that decide which pictures count as BITMAP

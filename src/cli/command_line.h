@@ -25,6 +25,16 @@ int RunFormatsCommand(const std::vector<std::string>& args);
 // (exit status 0). 1 when it cannot start, 2 for bad usage.
 int RunRunCommand(int& argc, char** argv, const std::vector<std::string>& args);
 
+// `tallowin toggle | on | off | status | show | load FILE | quit`: a command for
+// the instance running in this desktop session. Prints its answer; exit status
+// 0 done, 1 the instance could not do it, 2 bad usage, 3 no instance runs.
+bool IsInstanceCommand(const std::string& name);
+int RunInstanceCommand(const std::string& name, const std::vector<std::string>& args);
+
+// Where the instance of this desktop session is (see FindInstancePlace).
+struct InstancePlace;
+InstancePlace ThisSessionsInstancePlace();
+
 class Clipboard;
 std::string DetailsLines(Clipboard& clipboard);
 

@@ -41,6 +41,8 @@
 #include "base/utf.h"
 #include "desktop/error_sink.h"
 #include "desktop/session.h"
+#include "instance/instance_channel.h"
+#include "instance/session_commands.h"
 #include "ui/error_report.h"
 #include "backends/clipboard_backend.h"
 
@@ -120,6 +122,14 @@ void LoadStartConfiguration(ProgramCore& core, const Session::StartConfiguration
   std::fprintf(stderr, "%s: configuration %s loaded\n", kName, c.path.c_str());
 }
 
+// Nobody can look at the history of a run, and a run lasts a whole session: a
+// history would keep every text copied in it. The two switches decide nothing
+// but the history, so turning them off changes no other action.
+void KeepNoHistory(ProgramCore& core) {
+  core.settings.SetFlag(Setting::cb_history_txt, false);
+  core.settings.SetFlag(Setting::cb_history_img, false);
+}
+
 int Run(int& argc, char** argv, const std::vector<std::string>& args) {
   RunOptions options;
   try {
@@ -172,6 +182,30 @@ int Run(int& argc, char** argv, const std::vector<std::string>& args) {
   QSocketNotifier stop(signalSocket[1], QSocketNotifier::Read);
   QObject::connect(&stop, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
 
+  // One instance per desktop session: a run beside another instance would
+  // process its results, and it ours.
+  const InstancePlace place = FindInstancePlace(programFolder);
+  InstanceServer instance;
+  InstanceHandler served;
+  std::string claimError;
+  const auto claim = instance.Start(
+      place,
+      [&served](const InstanceRequest& request) {
+        return served ? served(request) : InstanceReply{1, "Tallowin is still starting; try again"};
+      },
+      &claimError);
+  if (claim == InstanceServer::Claim::kTaken) {
+    std::string error;
+    const std::optional<InstanceReply> status = SendToInstance(place, {instance_command::kStatus, {}}, &error);
+    const RunningInstance running = status ? ParseInstanceStatus(status->text) : RunningInstance{"window", "?"};
+    std::fprintf(stderr, "%s: %s\n", kName, AlreadyRunningMessage(running).c_str());
+    return 1;
+  }
+  if (claim == InstanceServer::Claim::kFailed) {
+    std::fprintf(stderr, "%s: warning: %s; commands and further starts will not find this one\n", kName,
+                 claimError.c_str());
+  }
+
   ChosenBackend backend = MakeFaceClipboardBackend(options.clipboard, kName);
   if (!backend.clipboard) return 1;
 
@@ -191,11 +225,7 @@ int Run(int& argc, char** argv, const std::vector<std::string>& args) {
   Session::StartHooks start;
   start.loadConfiguration = [&core](const Session::StartConfiguration& c) { LoadStartConfiguration(core, c); };
   start.configured = [&core, &programFolder] {
-    // Nobody can look at the history of a run, and a run lasts a whole session:
-    // a history would keep every text copied in it. The two switches decide
-    // nothing but the history, so turning them off changes no other action.
-    core.settings.SetFlag(Setting::cb_history_txt, false);
-    core.settings.SetFlag(Setting::cb_history_img, false);
+    KeepNoHistory(core);
     for (const std::string& warning : WindowlessRunWarnings(core.settings)) {
       std::fprintf(stderr, "%s: warning: %s\n", kName, warning.c_str());
     }
@@ -203,6 +233,15 @@ int Run(int& argc, char** argv, const std::vector<std::string>& args) {
                  programFolder.c_str());
     std::fflush(stderr);
   };
+  InstanceFace face;
+  face.name = "run";
+  face.clipboard = backend.wayland ? "Wayland" : "X11";
+  face.load = [&core](const std::string& path) {
+    LoadStartConfiguration(core, {path, true, true});
+    KeepNoHistory(core);
+  };
+  face.quit = [] { QCoreApplication::quit(); };
+  served = SessionCommands(session, std::move(face));
   session.Start(std::move(start));
   // The core event loop, not QGuiApplication's: that one first sets up the
   // accessibility bridge, which a run without windows has no use for. The bridge

@@ -74,6 +74,8 @@ class MainWindow : public QMainWindow {
   // The status line says that the clipboard's connection is lost (the backend
   // connects again by itself) until it works again.
   void ShowClipboardConnection(bool lost);
+  // m_close: ends the program without the close query (the tray's Close too).
+  void EndProgram();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -84,8 +86,6 @@ class MainWindow : public QMainWindow {
 
  private:
   void BuildMenus();
-  // m_close: ends the program without the close query (the tray's Close too).
-  void EndProgram();
   void ShowRegexOptions();
   QWidget* BuildHistoryColumn();
   QWidget* BuildContentArea();

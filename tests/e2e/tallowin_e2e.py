@@ -236,6 +236,11 @@ class Program:
         # address that does not exist fails at once instead. (The accessibility
         # tests run under a bus of their own and keep its address.)
         env.setdefault("DBUS_SESSION_BUS_ADDRESS", f"unix:path={self.scratch}/no-session-bus")
+        # A runtime folder of its own: without a session bus the one instance of
+        # a desktop session is found there, and each program here is a session.
+        runtime = os.path.join(self.scratch, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        env.setdefault("XDG_RUNTIME_DIR", runtime)
         env.update(self.env)
         with open(self.log_path, "wb") as log:
             self.proc = subprocess.Popen(self.prefix + [self.executable] + self.args, cwd=self.cwd, env=env,

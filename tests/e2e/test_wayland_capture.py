@@ -145,7 +145,8 @@ def windowless_scenario(executable, sway, build_dir):
             os.makedirs(other_home, exist_ok=True)
             with open(os.path.join(program.scratch, "other.log"), "wb") as log:
                 other = subprocess.Popen([executable, "run"] + ADD_BRACKETS, cwd=program.cwd,
-                                         env=dict(env, TALLOWIN_HOME=other_home), stdin=subprocess.DEVNULL,
+                                         env=dict(env, TALLOWIN_HOME=other_home, XDG_RUNTIME_DIR=other_home),
+                                         stdin=subprocess.DEVNULL,
                                          stdout=log, stderr=subprocess.STDOUT)
             try:
                 wait_for(lambda: "capturing" in open(os.path.join(program.scratch, "other.log")).read()

@@ -17,9 +17,10 @@
   each other's results alone: with add-text on in both, a copy is transformed
   once and then stays; content carrying another instance's marker target is
   not processed.
-- A run shows no window and so never connects to the session bus (the
-  accessibility bridge would, and without a bus it forked a launcher that could
-  hang the run before it captured anything).
+- Without a session bus a run starts no bus of its own (the accessibility
+  bridge of a window would have libdbus fork a launcher, which could hang the
+  run before it captured anything): it finds its single instance through its
+  runtime folder instead.
 - A run keeps no history nobody could see: six copies of 8 MiB each leave its
   resident size about where one left it.
 - Cropping by marquee is impossible without the window: a run with it on says
@@ -106,24 +107,18 @@ def test(executable):
             check(clipboard.settle() == ">a", "the write-back was processed again")
             stop_with(program, signum)
 
-    step("no connection to the session bus")
+    step("no session bus: no bus of its own, the runtime folder instead")
     with session(executable) as (program, clipboard):
-        bus_path = os.path.join(program.scratch, "bus")
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as bus:
-            bus.bind(bus_path)
-            bus.listen(4)
-            bus.settimeout(0)
-            program.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={bus_path}"
-            start_run(program, ADD)
-            clipboard.copy("bus")
-            clipboard.wait_for_write_back(">bus")
-            try:
-                bus.accept()[0].close()
-                connected = True
-            except BlockingIOError:
-                connected = False
-            check(not connected, "the run connected to the session bus")
-            stop_with(program, signal.SIGTERM)
+        program.env["DBUS_SESSION_BUS_ADDRESS"] = ""
+        start_run(program, ADD)
+        clipboard.copy("bus")
+        clipboard.wait_for_write_back(">bus")
+        children = subprocess.run(["ps", "-o", "comm=", "--ppid", str(program.proc.pid)], capture_output=True,
+                                  text=True).stdout.split()
+        check(not [c for c in children if c.startswith("dbus")], f"the run started {children}")
+        check(os.path.exists(os.path.join(program.scratch, "runtime", "tallowin.socket")),
+              "no instance socket in the runtime folder")
+        stop_with(program, signal.SIGTERM)
 
     step("saving with the window's naming and counters; an error goes to standard error")
     with session(executable) as (program, clipboard):
