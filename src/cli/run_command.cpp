@@ -12,7 +12,9 @@
 // Built on a Session like the window: the first pass over the content already
 // on the clipboard runs with the start-up settings (so it is only looked at).
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QSystemTrayIcon>
 #include <QSocketNotifier>
 #include <fcntl.h>
 #include <signal.h>
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <memory>
 #include <stdexcept>
 
@@ -44,6 +47,7 @@
 #include "instance/instance_channel.h"
 #include "instance/session_commands.h"
 #include "ui/error_report.h"
+#include "ui/tray_icon.h"
 #include "backends/clipboard_backend.h"
 
 namespace tallowin {
@@ -55,12 +59,14 @@ struct RunOptions {
   std::vector<std::string> configs;
   std::vector<std::string> assignments;
   ClipboardChoice clipboard = ClipboardChoice::kAuto;
+  bool tray = false;  // --tray: the tray icon with the capture switch and Close
 };
 
 RunOptions ParseRunArguments(const std::vector<std::string>& args) {
   RunOptions o;
   const CommandOption options[] = {ClipboardOption(o.clipboard), ListOption("--config", o.configs),
-                                   ListOption("--set", o.assignments)};
+                                   ListOption("--set", o.assignments),
+                                   {"--tray", [&o](std::span<const std::string>) { o.tray = true; }}};
   ReadOptions(args, options);
   return o;
 }
@@ -70,13 +76,16 @@ void PrintError(const char* message) {
   std::fflush(stderr);
 }
 
-// The event dispatch of the run: what the window's would show in a message box goes to standard error.
-class RunApplication : public QGuiApplication {
+// The event dispatch of the run: what the window's would show in a message box
+// goes to standard error. With the tray, the tray's menu needs the widgets'
+// application.
+template <class Base>
+class RunApplication : public Base {
  public:
-  using QGuiApplication::QGuiApplication;
+  using Base::Base;
   bool notify(QObject* receiver, QEvent* event) override {
     try {
-      return QGuiApplication::notify(receiver, event);
+      return Base::notify(receiver, event);
     } catch (const std::exception& e) {
       PrintError(e.what());
     }
@@ -173,8 +182,15 @@ int Run(int& argc, char** argv, const std::vector<std::string>& args) {
   }
   const std::string programFolder = Utf16ToUtf8(sessionOptions.programFolder);
 
-  RunApplication app(argc, argv);
+  std::unique_ptr<QGuiApplication> application;
+  if (options.tray) {
+    application = std::make_unique<RunApplication<QApplication>>(argc, argv);
+  } else {
+    application = std::make_unique<RunApplication<QGuiApplication>>(argc, argv);
+  }
+  QGuiApplication& app = *application;
   app.setApplicationName(QStringLiteral("tallowin"));
+  app.setQuitOnLastWindowClosed(false);
   if (!InstallStopSignals()) {
     std::fprintf(stderr, "%s: cannot watch for SIGINT and SIGTERM\n", kName);
     return 1;
@@ -242,6 +258,13 @@ int Run(int& argc, char** argv, const std::vector<std::string>& args) {
   };
   face.quit = [] { QCoreApplication::quit(); };
   served = SessionCommands(session, std::move(face));
+  std::unique_ptr<TrayIcon> tray;
+  if (options.tray) {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+      std::fprintf(stderr, "%s: warning: the desktop shows no system tray; the icon appears when it does\n", kName);
+    }
+    tray = std::make_unique<TrayIcon>(session, TrayFace{[] { QCoreApplication::quit(); }, nullptr});
+  }
   session.Start(std::move(start));
   // The core event loop, not QGuiApplication's: that one first sets up the
   // accessibility bridge, which a run without windows has no use for. The bridge

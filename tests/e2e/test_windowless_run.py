@@ -34,7 +34,6 @@ Usage: test_windowless_run.py PATH-TO-TALLOWIN   (runs under its own Xvfb when D
 import contextlib
 import os
 import signal
-import socket
 import subprocess
 import sys
 
