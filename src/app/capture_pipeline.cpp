@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "settings/language_terms.h"
 #include "clipboard/format_inspection.h"
 #include "clipboard/secret_content.h"
 #include "base/large_pages.h"
@@ -119,7 +120,7 @@ void CapturePipeline::RefreshContentViews() {
     } else if (f == kFormatBitmap) {
       const Language language = parts_.language();
       views.ShowPage(ContentPage::Image);
-      views.SetTabs(language == Language::German ? u"Bild" : u"Image", u"Details");
+      views.SetTabs(std::u16string(InLanguage(kImageWord, language)), u"Details");
       SharedRaster bitmap = clipboard.ReadSharedBitmap();
       if (Settings().Flag(Setting::cb_history_img)) {
         parts_.history->AddImageEntry(bitmap->width, bitmap->height, language, parts_.now());

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/errors.h"
+#include "settings/language_terms.h"
 #include "history/sort_rows.h"
 #include "base/integer_text.h"
 #include "base/utf.h"
@@ -61,7 +62,7 @@ void HistoryModel::AddTextEntry(std::u16string_view viewContent, SharedText clip
 
 void HistoryModel::AddImageEntry(std::int32_t width, std::int32_t height, Language language, const std::tm& now) {
   const std::int32_t number = nextImageIndex_++;
-  entries_.push_back({HistoryTime(now), language == Language::German ? u"Bild" : u"Image",
+  entries_.push_back({HistoryTime(now), std::u16string(InLanguage(kImageWord, language)),
                       DecimalText(width) + u" x " + DecimalText(height), DecimalText(number)});
   Changed();
 }

@@ -34,7 +34,9 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
+#include <span>
 
 #include "base/errors.h"
 #include "lang/ui_texts.h"
@@ -284,12 +286,17 @@ void MainWindow::BuildMenus() {
   });
   QMenu* language = settings->addMenu(QString());
   language->setObjectName(QStringLiteral("einst_spr"));
-  einstSprDe_ = action(language, "einst_spr_de");
-  einstSprEn_ = action(language, "einst_spr_en");
-  for (QAction* a : {einstSprDe_, einstSprEn_}) a->setCheckable(true);
-  // einst_spr_deClick, einst_spr_enClick: the check marks follow from the routine.
-  connect(einstSprDe_, &QAction::triggered, this, [this] { core_->language.SwitchLanguage(Language::German); });
-  connect(einstSprEn_, &QAction::triggered, this, [this] { core_->language.SwitchLanguage(Language::English); });
+  // One entry per language, "einst_spr_<code>", in the order of the languages'
+  // own names; the check marks follow from the routine.
+  std::vector<Language> entries(AllLanguages().begin(), AllLanguages().end());
+  const auto ownName = [](Language l) { return UiText("Tprog", LanguageEntryName(l), l); };
+  std::stable_sort(entries.begin(), entries.end(), [&](Language a, Language b) { return ownName(a) < ownName(b); });
+  for (const Language entry : entries) {
+    QAction* a = action(language, LanguageEntryName(entry).c_str());
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, entry] { core_->language.SwitchLanguage(entry); });
+    languageEntries_.emplace_back(a, entry);
+  }
 
   // The configuration menu: eight fixed entries, then one per known file.
   QMenu* config = menu("m_konfig");
@@ -362,29 +369,23 @@ void MainWindow::BuildMenus() {
 
   // The link and help menus, one pair per language; the language routine shows
   // the pair of the current language. Each opens the pages of its own language.
-  const struct {
-    const char* menu;
-    bool german;
-    std::initializer_list<std::pair<const char*, const char*>> entries;  // entry, page
-  } helpMenus[] = {
-      {"m_soft_de", true, {{"m_soft_de_about", "about_de.html"}, {"m_soft_de_donate", "donate_de.html"}}},
-      {"Hilfe1", true,
-       {{"Hilfe1_index", "index_de.html"}, {"Hilfe1_regex", "regex_de.html"}, {"Hilfe1_support", "support_de.html"}}},
-      {"m_soft_en", false, {{"m_soft_en_about", "about.html"}, {"m_soft_en_donate", "donate.html"}}},
-      {"Information1", false,
-       {{"Information1_index", "index.html"}, {"Information1_regex", "regex.html"},
-        {"Information1_support", "support.html"}}},
-  };
-  for (const auto& m : helpMenus) {
-    QMenu* help = menu(m.menu);
-    languageMenus_.emplace_back(help, m.german);
-    for (const auto& [entry, page] : m.entries) {
-      const QString file = QString::fromLatin1(page);
-      connect(action(help, entry), &QAction::triggered, this, [this, file] {
+  constexpr const char* kSoftwareEntries[][2] = {{"_about", "about.html"}, {"_donate", "donate.html"}};
+  constexpr const char* kHelpEntries[][2] = {
+      {"_index", "index.html"}, {"_regex", "regex.html"}, {"_support", "support.html"}};
+  const auto addMenu = [&](std::string_view name, Language own, std::span<const char* const[2]> entries) {
+    QMenu* help = menu(std::string(name).c_str());
+    languageMenus_.emplace_back(help, own);
+    for (const auto& [suffix, page] : entries) {
+      const QString file = HelpPageName(QString::fromLatin1(page), own);
+      connect(action(help, (std::string(name) + suffix).c_str()), &QAction::triggered, this, [this, file] {
         OpenHelpPage(OpenInDefaultBrowser, QUrl::fromLocalFile(ToQString(options_.docsFolder) + file),
                      core_->CurrentLanguage());
       });
     }
+  };
+  for (const Language own : AllLanguages()) {
+    addMenu(LanguageRowOf(own).softwareMenu, own, kSoftwareEntries);
+    addMenu(LanguageRowOf(own).helpMenu, own, kHelpEntries);
   }
 }
 
@@ -875,10 +876,8 @@ void MainWindow::Sprache(Language language) {
   pickerTitle_ = WindowText("Tprog", "folder_picker.title", language);
   configDialogTexts_ = ConfigFileDialogTexts(language);
   // The link and help menus of the current language are shown, the others hidden.
-  const bool german = language == Language::German;
-  for (const auto& [menu, forGerman] : languageMenus_) menu->menuAction()->setVisible(forGerman == german);
-  einstSprDe_->setChecked(german);
-  einstSprEn_->setChecked(!german);
+  for (const auto& [menu, own] : languageMenus_) menu->menuAction()->setVisible(own == language);
+  for (const auto& [entry, own] : languageEntries_) entry->setChecked(own == language);
   footerTicks_ = 0;
   ShowFooterLink(FooterLink::Donate);
   ShowTextCutNote();
@@ -1095,7 +1094,7 @@ void MainWindow::ShowTextCutNote() {
   const std::size_t size = core_->views.TextSize();
   textCutNote_->setVisible(size > kShownTextLimit);
   if (size <= kShownTextLimit) return;
-  const QLocale locale(core_->CurrentLanguage() == Language::German ? QLocale::German : QLocale::English);
+  const QLocale locale(QString::fromLatin1(LanguageRowOf(core_->CurrentLanguage()).localeName));
   textCutNote_->setText(WindowText("Tprog", "display_txt_cut.format", core_->CurrentLanguage())
                             .arg(locale.toString(static_cast<qulonglong>(kShownTextLimit)),
                                  locale.toString(static_cast<qulonglong>(size))));
@@ -1111,12 +1110,8 @@ void MainWindow::OpenDoc(const QString& page) {
 }
 
 QString MainWindow::DocPath(const QString& page) const {
-  // Every page has a German version "<name>_de.html" beside it.
-  QString name = page;
-  if (core_->CurrentLanguage() == Language::German && !name.endsWith(QLatin1String("_de.html"))) {
-    name.replace(QRegularExpression(QStringLiteral("\\.html$")), QStringLiteral("_de.html"));
-  }
-  return ToQString(options_.docsFolder) + name;
+  // Every page has a version in each language beside it ("<name>_de.html").
+  return ToQString(options_.docsFolder) + HelpPageName(page, core_->CurrentLanguage());
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -1274,7 +1269,7 @@ ConfigurationWindow MainWindow::ConfigurationTarget() {
 
 void MainWindow::ReapplyLanguage() {
   // A load keeps the name templates it has just set.
-  core_->language.SwitchLanguage(core_->CurrentLanguage(), TemplateTexts::Keep);
+  core_->ApplyLanguageAfterLoad();
 }
 
 void MainWindow::KonfigurationSpeichern(const QString& path) {
