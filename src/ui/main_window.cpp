@@ -288,7 +288,8 @@ void MainWindow::BuildMenus() {
   language->setObjectName(QStringLiteral("einst_spr"));
   // One entry per language, "einst_spr_<code>", in the order of the languages'
   // own names; the check marks follow from the routine.
-  std::vector<Language> entries(AllLanguages().begin(), AllLanguages().end());
+  const auto languages = AllLanguages();
+  std::vector<Language> entries(languages.begin(), languages.end());
   const auto ownName = [](Language l) { return UiText("Tprog", LanguageEntryName(l), l); };
   std::stable_sort(entries.begin(), entries.end(), [&](Language a, Language b) { return ownName(a) < ownName(b); });
   for (const Language entry : entries) {
