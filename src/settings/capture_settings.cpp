@@ -99,7 +99,7 @@ constexpr Term kImageNames[] = {{u"Clipboard Image %num%", u"Bild aus der Zwisch
 constexpr Term kTextNames[] = {{u"Clipboard Text %num%", u"Text aus der Zwischenablage %num%"},
                                {u"Clipboard Text %date% %time%", u"Text aus der Zwischenablage %date% %time%"},
                                {u"%date% %time%", u"%date% %time%"}};
-// In the order of ResampleFilter's names: bicubic, bilinear, nearest.
+// One row per scaling method, in the order FilterFromName reads them: bicubic, bilinear, nearest.
 constexpr Term kMethods[] = {{u"Bicubic", u"Bikubisch"}, {u"Bilinear", u"Bilinear"}, {u"Nearest", u"Nächster Nachbar"}};
 
 // Item lists that read the same in every language.
