@@ -40,7 +40,7 @@ class CoreImageActions final : public ImageStepActions {
 }  // namespace
 
 ProgramCore::ProgramCore(Clipboard& clipboard, Language language)
-    : language(language), settings(language), clipboard_(clipboard) {
+    : language(language), settings(language), views(language), clipboard_(clipboard) {
   PipelineParts parts = RequiredParts(settings, clipboard_, state, details, views, history);
   parts.replacementRows = &replacementTable.Rows();
   parts.regex = &regexReplace;

@@ -52,11 +52,13 @@ std::u16string HistoryTime(const std::tm& t) {
   return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
 }
 
-void HistoryModel::AddTextEntry(std::u16string_view viewContent, SharedText clipboardText, const std::tm& now) {
+void HistoryModel::AddTextEntry(std::u16string_view viewContent, SharedText clipboardText, Language language,
+                                const std::tm& now) {
   const std::int32_t index = nextTextIndex_++;
   texts_.resize(static_cast<std::size_t>(index) + 1, MakeSharedText({}));
   if (clipboardText) texts_[static_cast<std::size_t>(index)] = std::move(clipboardText);
-  entries_.push_back({HistoryTime(now), u"Text", HistoryPreview(viewContent), DecimalText(index)});
+  entries_.push_back(
+      {HistoryTime(now), std::u16string(InLanguage(kTextWord, language)), HistoryPreview(viewContent), DecimalText(index)});
   Changed();
 }
 

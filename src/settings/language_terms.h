@@ -17,6 +17,18 @@ using Term = PerLanguage<std::u16string_view>;
 // The word for a picture: a history entry's type, the content tab's caption,
 // and the word the image format texts read in.
 inline constexpr Term kImageWord = {u"Image", u"Bild"};
+// The word for a text: a history entry's type and the content tab's caption.
+inline constexpr Term kTextWord = {u"Text", u"Text"};
+// The caption of the tab of the clipboard's formats.
+inline constexpr Term kDetailsWord = {u"Details", u"Details"};
+
+// Whether `word` is the word of `term` in any language.
+constexpr bool IsTermInAnyLanguage(std::u16string_view word, const Term& term) {
+  for (const std::u16string_view known : term) {
+    if (!known.empty() && known == word) return true;
+  }
+  return false;
+}
 
 // `text` with every word of `terms`, in whichever language it reads, replaced by
 // its word in `language`. One pass from the left: at each position the longest

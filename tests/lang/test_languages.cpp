@@ -116,5 +116,20 @@ TEST(SettingTexts, ImageFormatsReadThePictureWordOfTheirLanguage) {
   }
 }
 
+TEST(SettingTexts, TheWordsOfTheViewsAndTheHistoryAreThereInEveryLanguage) {
+  for (const Language language : AllLanguages()) {
+    for (const Term* word : {&kTextWord, &kImageWord, &kDetailsWord}) {
+      EXPECT_FALSE(InLanguage(*word, language).empty()) << LanguageIndex(language);
+    }
+    // A history entry and a content tab tell a text from a picture by their word.
+    EXPECT_FALSE(IsTermInAnyLanguage(InLanguage(kImageWord, language), kTextWord)) << LanguageIndex(language);
+    HistoryModel history;
+    history.AddTextEntry(u"a\r\n", nullptr, language, std::tm{});
+    history.AddImageEntry(2, 3, language, std::tm{});
+    EXPECT_TRUE(history.Entries()[0].IsText());
+    EXPECT_FALSE(history.Entries()[1].IsText());
+  }
+}
+
 }  // namespace
 }  // namespace tallowin
