@@ -69,10 +69,8 @@ int RunProgram(int argc, char** argv, const std::vector<std::string>& args) {
   app.setApplicationName(QStringLiteral("tallowin"));
   app.setQuitOnLastWindowClosed(false);
   const std::string exeFolder = tallowin::ExecutableFolder(argv[0]);
-  options.language = tallowin::StartLanguageFromMarkers(".");
   try {
-    options.programFolder =
-        tallowin::Utf8ToUtf16(tallowin::StartProgramFolder(argv[0]));
+    options = tallowin::StartSessionOptions(argv[0], std::move(options.configurations), std::move(options.assignments));
   } catch (const tallowin::TallowinError& e) {
     // Started from a menu there is no terminal to read standard error in.
     std::fprintf(stderr, "tallowin: %s\n", e.what());
@@ -81,12 +79,8 @@ int RunProgram(int argc, char** argv, const std::vector<std::string>& args) {
   }
   tallowin::MainWindowOptions view;
   view.docsFolder = DocsFolder(exeFolder);
-  tallowin::ChosenBackend backend = tallowin::MakeClipboardBackend(clipboardChoice);
-  if (!backend.error.empty()) {
-    std::fprintf(stderr, "tallowin: %s\n", backend.error.c_str());
-    return 1;
-  }
-  if (!backend.notice.empty()) std::fprintf(stderr, "tallowin: %s\n", backend.notice.c_str());
+  tallowin::ChosenBackend backend = tallowin::MakeFaceClipboardBackend(clipboardChoice, "tallowin");
+  if (!backend.clipboard) return 1;
   view.clipboardFallbackNotice = !backend.notice.empty();
 
   tallowin::MessageBoxErrorSink errors;

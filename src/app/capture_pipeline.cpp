@@ -49,7 +49,8 @@ void CapturePipeline::RunPass() {
   detailsAwaitValues_ = false;
   // A password a password manager marked as secret is passed over as if
   // capturing were off: no details, no history entry, no write-back, no file.
-  const bool secret = ContentMarkedSecret(*parts_.clipboard);
+  // So is another instance's result: it would process ours again, and so on.
+  const bool secret = ContentMarkedSecret(*parts_.clipboard) || parts_.clipboard->ContentOfAnotherInstance();
   // A cut-out still being chosen for an older copy is for a picture this
   // content has replaced: this pass's crop step takes the dialog over with
   // the newer picture, or, when it will not crop one, the dialog closes.

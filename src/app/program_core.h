@@ -24,6 +24,12 @@
 namespace tallowin {
 
 class ProgramCore {
+  // First of all members: the settings made below offer the image writers'
+  // format items.
+  struct ImageFormatItemsSource {
+    ImageFormatItemsSource() { SetImageFormatItemsProvider(&ImageFormatItems); }
+  } imageFormatItemsSource_;
+
  public:
   // `clipboard` must outlive the core. The clipboard's change handler is set to
   // run the pipeline once per change.

@@ -1,5 +1,7 @@
 #include "backends/clipboard_backend.h"
 
+#include <cstdio>
+
 #include "backends/x11_clipboard.h"
 #include "backends/wayland_clipboard.h"
 
@@ -16,6 +18,13 @@ ChosenBackend MakeClipboardBackend(ClipboardChoice choice) {
   } else if (chosen.decision.kind == ClipboardBackendKind::kX11) {
     backend.clipboard = std::make_unique<X11Clipboard>();
   }
+  return backend;
+}
+
+ChosenBackend MakeFaceClipboardBackend(ClipboardChoice choice, const char* name) {
+  ChosenBackend backend = MakeClipboardBackend(choice);
+  if (!backend.error.empty()) std::fprintf(stderr, "%s: %s\n", name, backend.error.c_str());
+  if (!backend.notice.empty()) std::fprintf(stderr, "%s: %s\n", name, backend.notice.c_str());
   return backend;
 }
 

@@ -20,4 +20,8 @@ struct ChosenBackend {
 // both ask Qt's image readers which pictures they can decode).
 ChosenBackend MakeClipboardBackend(ClipboardChoice choice);
 
+// The same for a face named `name` ("tallowin", "tallowin run"): a fallback's
+// notice or the reason no backend can be used is written to standard error.
+ChosenBackend MakeFaceClipboardBackend(ClipboardChoice choice, const char* name);
+
 }  // namespace tallowin

@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QMetaObject>
-#include <malloc.h>
 
 #include <algorithm>
 #include <new>
@@ -14,20 +13,15 @@
 #include "base/utf.h"
 #include "clipboard/secret_content.h"
 #include "backends/raster_qimage.h"
+#include "backends/snapshot_values.h"
 #include "backends/x11_clipboard.h"
 
 namespace tallowin {
+
+static_assert(std::string_view(WaylandDataControl::kOwnMarkerPrefix) == kInstanceMarkerPrefix,
+              "both clipboards mark the writes of an instance alike");
+
 namespace {
-
-std::optional<RasterImage> DecodePicture(const std::vector<std::uint8_t>& bytes) {
-  const QByteArray data =
-      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-  return RasterFromQImage(QImage::fromData(data));
-}
-
-// After a snapshot this large, its freed pages go back to the system: glibc
-// keeps large freed blocks of a worker's arena otherwise, for good.
-constexpr std::size_t kTrimAfterBytes = std::size_t{1} << 20;
 
 std::size_t SnapshotBytes(const WaylandSnapshot& snapshot) {
   std::size_t bytes = 0;
@@ -125,17 +119,7 @@ void WaylandClipboard::WritePreparedBitmap(const PreparedBitmap& bitmap) {
 
 RasterImage WaylandClipboard::ReadBitmap() { return *ReadSharedBitmap(); }
 
-SharedRaster WaylandClipboard::ReadSharedBitmap() {
-  const ClipboardContent& content = Content();
-  if (writtenImage_ && content.Has(kFormatBitmap)) return writtenImage_;
-  if (!content.Has(kFormatBitmap)) throw TallowinError(kUnsupportedClipboardFormat);
-  if (content.decodedImage) return content.decodedImage;
-  if (!content.encodedImage || content.encodedImage->empty()) throw TallowinError(kUnsupportedClipboardFormat);
-  std::optional<RasterImage> raster =
-      DecodePicture(std::vector<std::uint8_t>(content.encodedImage->begin(), content.encodedImage->end()));
-  if (!raster) throw TallowinError(kUnsupportedClipboardFormat);
-  return std::make_shared<const RasterImage>(std::move(*raster));
-}
+SharedRaster WaylandClipboard::ReadSharedBitmap() { return ContentPicture(Content(), writtenImage_); }
 
 void WaylandClipboard::Write(WaylandOffer offer, ClipboardContent content) {
   ReplaceContent(std::move(content));
@@ -209,23 +193,9 @@ void WaylandClipboard::RequestSnapshot() {
 
 void WaylandClipboard::DeliverSnapshot(WaylandSnapshot snapshot) {
   // Worker thread: decode what is large here, then hand everything to the GUI thread.
-  Decoded decoded;
+  DecodedValues decoded;
   if (!snapshot.cancelled && snapshot.ownerAnswered) {
-    if (const std::string* type = UnicodeTextTarget(snapshot.types, MimeTextTargets())) {
-      auto it = snapshot.data.find(*type);
-      if (it != snapshot.data.end()) {
-        decoded.text = DecodeUnicodeText(it->second);
-        it->second = {};  // the decoded text replaces the bytes
-      }
-    }
-    for (const std::string& type : snapshot.types) {
-      auto it = snapshot.data.find(type);
-      if (!decodableSet_->contains(type) || it == snapshot.data.end()) continue;
-      std::optional<RasterImage> raster = DecodePicture(it->second);
-      if (raster) decoded.picture = std::make_shared<const RasterImage>(std::move(*raster));
-      decoded.pictureBytes = {type, SharedTargetData(snapshot.data, type)};
-      break;
-    }
+    decoded = DecodeSnapshotValues(snapshot.types, snapshot.data, MimeTextTargets(), *decodableSet_);
   }
   QMetaObject::invokeMethod(
       this,
@@ -235,7 +205,7 @@ void WaylandClipboard::DeliverSnapshot(WaylandSnapshot snapshot) {
       Qt::QueuedConnection);
 }
 
-void WaylandClipboard::OnSnapshot(WaylandSnapshot snapshot, Decoded decoded) {
+void WaylandClipboard::OnSnapshot(WaylandSnapshot snapshot, DecodedValues decoded) {
   if (snapshot.cancelled || snapshot.ours) return;
   // A newer change came after this read began; its own pass follows.
   if (snapshot.serial != connection_->LatestForeignSerial()) return;
@@ -249,19 +219,17 @@ void WaylandClipboard::OnSnapshot(WaylandSnapshot snapshot, Decoded decoded) {
   held_.reset();  // a first part held for an older change waits no more
   ClipboardContent content;
   if (snapshot.ownerAnswered) {
-    content = ContentFromTargets(Registry(), snapshot.types, snapshot.data, std::move(decoded.text), MimeTextTargets(),
-                                 decoded.pictureBytes);
-    if (content.encodedImage) content.decodedImage = std::move(decoded.picture);
+    content = SnapshotContent(Registry(), snapshot.types, snapshot.data, MimeTextTargets(), std::move(decoded));
   }
   SetContent(std::move(content));
   contentSerial_ = snapshot.serial;
   awaited_.reset();
   if (snapshot.firstPart) awaited_ = AwaitedValues{snapshot.serial, Content()};
   const std::uint64_t serial = snapshot.serial;
-  const std::size_t readBytes = SnapshotBytes(snapshot) + (Content().text ? Content().text->size() : 0);
+  const std::size_t readBytes = SnapshotBytes(snapshot) + decoded.replacedBytes;
   snapshot = WaylandSnapshot{};
-  decoded = Decoded{};
-  if (readBytes > kTrimAfterBytes) malloc_trim(0);
+  decoded = DecodedValues{};
+  ReturnSnapshotMemory(readBytes);
   handledSerial_ = serial;
   PassScope pass(passSerial_, serial);
   NotifyChanged();

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "clipboard/desktop_clipboard.h"
+#include "backends/snapshot_values.h"
 #include "wayland/data_control.h"
 
 namespace tallowin {
@@ -59,15 +60,10 @@ class WaylandClipboard : public QObject, public DesktopClipboard {
   static WaylandOffer TextOffer(const std::u16string& text);
 
  private:
-  struct Decoded {
-    SharedText text;
-    std::shared_ptr<const RasterImage> picture;
-    SharedTargetBytes pictureBytes;  // the picture's bytes, shared
-  };
   void OnChange(std::uint64_t serial);
   void RequestSnapshot();
   void DeliverSnapshot(WaylandSnapshot snapshot);  // worker thread
-  void OnSnapshot(WaylandSnapshot snapshot, Decoded decoded);
+  void OnSnapshot(WaylandSnapshot snapshot, DecodedValues decoded);
   void OnLateValues(WaylandSnapshot rest);
   void OnConnectionEvent(const WaylandConnectionEvent& event);
   void Write(WaylandOffer offer, ClipboardContent content);
@@ -89,7 +85,7 @@ class WaylandClipboard : public QObject, public DesktopClipboard {
   // A first part whose pass waits for the rest (its text is in format 1).
   struct HeldFirstPart {
     WaylandSnapshot snapshot;
-    Decoded decoded;
+    DecodedValues decoded;
   };
   std::optional<HeldFirstPart> held_;
   std::uint64_t contentSerial_ = 0;  // the change whose content we hold; 0 after our own write

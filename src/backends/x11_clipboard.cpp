@@ -8,7 +8,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <malloc.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include "base/large_pages.h"
 #include "backends/qt_text.h"
 #include "backends/raster_qimage.h"
+#include "backends/snapshot_values.h"
 
 namespace tallowin {
 namespace {
@@ -104,10 +104,6 @@ class SharedPictureMime : public QMimeData {
 std::unique_ptr<QMimeData> ImageMime(const void* payload) {
   return std::make_unique<SharedPictureMime>(*static_cast<const PictureOffer*>(payload));
 }
-
-// After a snapshot this large, its freed pages go back to the system: glibc
-// keeps large freed blocks of a worker's arena otherwise, for good.
-constexpr std::size_t kTrimAfterBytes = std::size_t{1} << 20;
 
 std::size_t SnapshotBytes(const X11ClipboardSnapshot& snapshot) {
   std::size_t bytes = 0;
@@ -196,12 +192,6 @@ X11Clipboard::~X11Clipboard() = default;
 
 namespace {
 
-std::optional<RasterImage> DecodePicture(const void* data, std::size_t size) {
-  const QByteArray bytes =
-      QByteArray::fromRawData(static_cast<const char*>(data), static_cast<qsizetype>(size));
-  return RasterFromQImage(QImage::fromData(bytes));
-}
-
 // A copy of a picture whose new pixel buffer asks for large pages first: a
 // 4000 x 3000 picture is 48 MB, some 12,000 page faults on the GUI thread otherwise.
 RasterImage CopyRaster(const RasterImage& image) {
@@ -218,16 +208,7 @@ RasterImage CopyRaster(const RasterImage& image) {
 
 RasterImage X11Clipboard::ReadBitmap() { return CopyRaster(*ReadSharedBitmap()); }
 
-SharedRaster X11Clipboard::ReadSharedBitmap() {
-  const ClipboardContent& content = Content();
-  if (writtenImage_ && content.Has(kFormatBitmap)) return writtenImage_;
-  if (!content.Has(kFormatBitmap)) throw TallowinError(kUnsupportedClipboardFormat);
-  if (content.decodedImage) return content.decodedImage;
-  if (!content.encodedImage || content.encodedImage->empty()) throw TallowinError(kUnsupportedClipboardFormat);
-  std::optional<RasterImage> raster = DecodePicture(content.encodedImage->data(), content.encodedImage->size());
-  if (!raster) throw TallowinError(kUnsupportedClipboardFormat);
-  return std::make_shared<const RasterImage>(std::move(*raster));
-}
+SharedRaster X11Clipboard::ReadSharedBitmap() { return ContentPicture(Content(), writtenImage_); }
 
 void X11Clipboard::WriteText(SharedText text) {
   writtenImage_.reset();
@@ -298,6 +279,7 @@ void X11Clipboard::Write(std::unique_ptr<QMimeData> (*make)(const void*), const 
       counter_->Raise();
     }
     std::unique_ptr<QMimeData> mime = first ? std::move(first) : make(payload);
+    mime->setData(QString::fromLatin1(marker_), QByteArray());
     const int before = ownNotifications_;
     bool written = false;
     {
@@ -434,23 +416,9 @@ void X11Clipboard::RequestSnapshot() {
   reader_->RequestSnapshot(std::move(plan), [self, sequence, decodable](X11ClipboardSnapshot snapshot) {
     // Worker thread: decode what is large here, then hand everything to the GUI thread.
     if (!self) return;
-    Decoded decoded;
+    DecodedValues decoded;
     if (!snapshot.cancelled && snapshot.ownerAnswered) {
-      if (const std::string* target = UnicodeTextTarget(snapshot.targets)) {
-        auto it = snapshot.data.find(*target);
-        if (it != snapshot.data.end()) {
-          decoded.text = DecodeUnicodeText(it->second);
-          decoded.replacedBytes = it->second.size();
-          snapshot.data.erase(it);  // the decoded text replaces the bytes
-          snapshot.data.emplace(*target, std::vector<std::uint8_t>());
-        }
-      }
-      if (const std::string* target = PictureTarget(*decodable, snapshot.targets, snapshot.data)) {
-        const std::vector<std::uint8_t>& bytes = snapshot.data.at(*target);
-        std::optional<RasterImage> raster = DecodePicture(bytes.data(), bytes.size());
-        if (raster) decoded.picture = std::make_shared<const RasterImage>(std::move(*raster));
-        decoded.pictureBytes = {*target, SharedTargetData(snapshot.data, *target)};
-      }
+      decoded = DecodeSnapshotValues(snapshot.targets, snapshot.data, X11TextTargets(), *decodable);
     }
     QMetaObject::invokeMethod(
         self.data(),
@@ -461,7 +429,7 @@ void X11Clipboard::RequestSnapshot() {
   });
 }
 
-void X11Clipboard::OnSnapshot(quint64 sequence, X11ClipboardSnapshot snapshot, Decoded decoded) {
+void X11Clipboard::OnSnapshot(quint64 sequence, X11ClipboardSnapshot snapshot, DecodedValues decoded) {
   if (snapshot.cancelled) return;
   // A newer change is already waiting for its own snapshot: this content has
   // been replaced, and the worker may even have read something newer under it.
@@ -471,16 +439,14 @@ void X11Clipboard::OnSnapshot(quint64 sequence, X11ClipboardSnapshot snapshot, D
   if (SelectionOwnedByUs()) return;
   ClipboardContent content;
   if (snapshot.ownerAnswered) {
-    content = ContentFromTargets(Registry(), snapshot.targets, snapshot.data, std::move(decoded.text),
-                                 X11TextTargets(), decoded.pictureBytes);
-    if (content.encodedImage) content.decodedImage = std::move(decoded.picture);
+    content = SnapshotContent(Registry(), snapshot.targets, snapshot.data, X11TextTargets(), std::move(decoded));
   }
   SetContent(std::move(content));
   const std::uint32_t owner = snapshot.owner;
   const std::size_t readBytes = SnapshotBytes(snapshot) + decoded.replacedBytes;
   snapshot = X11ClipboardSnapshot{};  // the content holds what the pass needs
-  decoded = Decoded{};
-  if (readBytes > kTrimAfterBytes) malloc_trim(0);
+  decoded = DecodedValues{};
+  ReturnSnapshotMemory(readBytes);
   started_ = sequence;
   PassScope pass(passSequence_, passOwner_, sequence, owner);
   NotifyChanged();

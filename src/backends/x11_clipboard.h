@@ -31,6 +31,7 @@
 #include "clipboard/capture_suppress_counter.h"
 #include "clipboard/desktop_clipboard.h"
 #include "x11/x11_clipboard_reader.h"
+#include "backends/snapshot_values.h"
 #include "backends/x11_selection_watch.h"
 
 class QMimeData;
@@ -65,13 +66,7 @@ class X11Clipboard : public QObject, public DesktopClipboard {
   void RequestSnapshot();
   // What the worker prepares besides reading: the decodings that would
   // otherwise stall the GUI thread on large content.
-  struct Decoded {
-    SharedText text;                            // the format-13 target as UTF-16
-    std::size_t replacedBytes = 0;              // the size of the UTF-8 bytes the text replaced
-    std::shared_ptr<const RasterImage> picture;  // the picture target, when Qt can decode it
-    SharedTargetBytes pictureBytes;              // that target's bytes, shared
-  };
-  void OnSnapshot(quint64 sequence, X11ClipboardSnapshot snapshot, Decoded decoded);
+  void OnSnapshot(quint64 sequence, X11ClipboardSnapshot snapshot, DecodedValues decoded);
   bool SelectionOwnedByUs() const;
   bool IsOurWindow(std::uint32_t window) const;
   std::uint32_t SelectionOwner() const;
@@ -95,6 +90,7 @@ class X11Clipboard : public QObject, public DesktopClipboard {
   int grabbing_ = 0;  // > 0 while our write runs with the server grabbed
   int heldNotifications_ = 0;  // Qt's notifications of that write, delivered after the grab
   int ownNotifications_ = 0;
+  const std::string marker_ = NewInstanceMarker();  // the target every write of ours carries
   int foreignChanges_ = 0;  // changes made by other clients, as Qt reported them
   quint64 requested_ = 0;
   quint64 started_ = 0;           // the newest change whose pass has started

@@ -144,9 +144,15 @@ int Run(int& argc, char** argv, const std::vector<std::string>& args) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", x11 ? "xcb" : "offscreen");
 
-  const Language language = StartLanguageFromMarkers(".");
+  SessionOptions sessionOptions;
+  try {
+    sessionOptions = StartSessionOptions(nullptr, options.configs, options.assignments);
+  } catch (const TallowinError& e) {
+    std::fprintf(stderr, "%s: %s\n", kName, e.what());
+    return 1;
+  }
   {
-    CaptureSettings check(language);
+    CaptureSettings check(sessionOptions.language);
     for (const std::string& assignment : options.assignments) {
       const std::string error = ApplySettingAssignment(check, assignment);
       if (!error.empty()) {
@@ -155,13 +161,7 @@ int Run(int& argc, char** argv, const std::vector<std::string>& args) {
       }
     }
   }
-  std::string programFolder;
-  try {
-    programFolder = StartProgramFolder();
-  } catch (const TallowinError& e) {
-    std::fprintf(stderr, "%s: %s\n", kName, e.what());
-    return 1;
-  }
+  const std::string programFolder = Utf16ToUtf8(sessionOptions.programFolder);
 
   RunApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("tallowin"));
@@ -172,19 +172,10 @@ int Run(int& argc, char** argv, const std::vector<std::string>& args) {
   QSocketNotifier stop(signalSocket[1], QSocketNotifier::Read);
   QObject::connect(&stop, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
 
-  ChosenBackend backend = MakeClipboardBackend(options.clipboard);
-  if (!backend.error.empty()) {
-    std::fprintf(stderr, "%s: %s\n", kName, backend.error.c_str());
-    return 1;
-  }
-  if (!backend.notice.empty()) std::fprintf(stderr, "%s: %s\n", kName, backend.notice.c_str());
+  ChosenBackend backend = MakeFaceClipboardBackend(options.clipboard, kName);
+  if (!backend.clipboard) return 1;
 
   StandardErrorSink errors;
-  SessionOptions sessionOptions;
-  sessionOptions.language = language;
-  sessionOptions.programFolder = Utf8ToUtf16(programFolder);
-  sessionOptions.assignments = options.assignments;
-  sessionOptions.configurations = options.configs;
   Session session(std::move(sessionOptions), [&backend] { return std::move(backend.clipboard); }, errors);
   session.Backend().SetConnectionHandler([](const ConnectionReport& report) {
     std::fprintf(stderr, "%s: %s\n", kName, report.message.c_str());

@@ -63,6 +63,10 @@ class Clipboard {
   // How this clipboard's UTF-16 blocks (13, 49159) are read as text.
   virtual TextExtent UnicodeBlockExtent() const { return TextExtent::kUpToFirstZero; }
 
+  // Whether the content is the result of another instance of the program on
+  // the same clipboard, which that instance has processed.
+  virtual bool ContentOfAnotherInstance() const { return false; }
+
   // The text of format 13 (see UnicodeBlockExtent); when that is absent or
   // empty, format 1 decoded from Windows-1252. Empty (never null) when there is
   // no text; never an error.

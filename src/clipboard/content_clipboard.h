@@ -19,6 +19,7 @@ class ContentClipboard : public Clipboard {
   SharedText FormatText(FormatNumber format) override;
   std::optional<std::string> RegisteredFormatName(FormatNumber format) override;
   TextExtent UnicodeBlockExtent() const override { return TextExtent::kWholeBlock; }
+  bool ContentOfAnotherInstance() const override { return content_.ofAnotherInstance; }
   SharedText ReadSharedText() override;
   // The core has no picture decoder: raises kUnsupportedClipboardFormat unless a
   // picture was written or placed decoded (a derived backend decodes encodedImage).

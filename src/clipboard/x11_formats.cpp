@@ -1,12 +1,25 @@
 #include "clipboard/x11_formats.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <random>
 
 #include "base/utf.h"
 
 namespace tallowin {
-namespace {
 
+std::string NewInstanceMarker() {
+  std::random_device random;
+  char token[40];
+  std::snprintf(token, sizeof token, "%08x%08x.%d", random(), random(), static_cast<int>(::getpid()));
+  return std::string(kInstanceMarkerPrefix) + token;
+}
+
+bool IsInstanceMarker(std::string_view target) { return target.starts_with(kInstanceMarkerPrefix); }
+
+namespace {
 
 SharedBytes Bytes(const std::vector<std::uint8_t>& v, bool terminate = false) {
   auto bytes = std::make_shared<std::string>();
@@ -75,6 +88,10 @@ ClipboardContent ContentFromTargets(TargetFormatRegistry& registry, const std::v
   const std::string* pictureTarget = PictureTarget(registry.DecodableImages(), targets, data);
   ClipboardContent content;
   for (const std::string& target : targets) {
+    if (IsInstanceMarker(target)) {
+      content.ofAnotherInstance = true;
+      continue;
+    }
     if (registry.IsDecodableImage(target)) {
       if (!content.Has(kFormatBitmap)) content.formats.push_back(kFormatBitmap);
       if (pictureTarget && target == *pictureTarget && !content.encodedImage) {

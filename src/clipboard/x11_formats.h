@@ -15,6 +15,7 @@
 #include <set>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "clipboard/clipboard.h"
@@ -54,6 +55,9 @@ struct ClipboardContent {
   SharedBytes encodedImage;  // the picture's file bytes (PNG, BMP, ...) when format 2 is listed
   // The picture decoded ahead of the pass (off the GUI thread), when it was.
   std::shared_ptr<const RasterImage> decodedImage;
+  // The content carries another instance's marker (see kInstanceMarkerPrefix),
+  // which is no format of its own.
+  bool ofAnotherInstance = false;
 
   bool Has(FormatNumber f) const;
 };
@@ -66,6 +70,16 @@ struct TextTargetRule {
 };
 // X11: UTF8_STRING, else text/plain;charset=utf-8; STRING.
 const TextTargetRule& X11TextTargets();
+
+// Every write of the program carries one more target: kInstanceMarkerPrefix and
+// a token of the writing instance. Content with the marker of another instance
+// is that instance's result, which the capture pass of this one passes over:
+// two instances on one clipboard (two users' sessions on one display, a remote
+// client) would otherwise process each other's results without end.
+inline constexpr char kInstanceMarkerPrefix[] = "application/x-tallowin-owner;id=";
+// A marker target of a new token (random, with the process id).
+std::string NewInstanceMarker();
+bool IsInstanceMarker(std::string_view target);
 // A selection of MIME types (Wayland): text/plain;charset=utf-8, else
 // UTF8_STRING; text/plain without a charset and STRING.
 const TextTargetRule& MimeTextTargets();

@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include "base/utf.h"
+#include "app/install_layout.h"
 #include "config/configuration_menu.h"
+#include "lang/language_switch.h"
 
 namespace tallowin {
 namespace {
@@ -16,6 +18,16 @@ std::unique_ptr<ClipboardBackend> MakeBackend(const ClipboardBackendFactory& mak
 }
 
 }  // namespace
+
+SessionOptions StartSessionOptions(const char* argv0, std::vector<std::string> configurations,
+                                   std::vector<std::string> assignments) {
+  SessionOptions options;
+  options.language = StartLanguageFromMarkers(".");
+  options.programFolder = Utf8ToUtf16(StartProgramFolder(argv0));
+  options.configurations = std::move(configurations);
+  options.assignments = std::move(assignments);
+  return options;
+}
 
 Session::Session(SessionOptions options, const ClipboardBackendFactory& makeBackend, ErrorSink& errors)
     : options_(std::move(options)),

@@ -27,6 +27,13 @@ struct SessionOptions {
   std::vector<std::string> configurations;  // FILE.twk arguments, loaded in order
 };
 
+// The options every face starts its session with: the interface language the
+// marker files of the working folder choose, the program folder of this start
+// (raises TallowinError when it cannot be used), and the configurations and
+// --set values the command line names.
+SessionOptions StartSessionOptions(const char* argv0, std::vector<std::string> configurations,
+                                   std::vector<std::string> assignments);
+
 using ClipboardBackendFactory = std::function<std::unique_ptr<ClipboardBackend>()>;
 
 class Session {

@@ -59,37 +59,6 @@ constexpr SettingDescriptor InEachLanguage(SettingDescriptor d, const Term& star
   return d;
 }
 
-// The file formats offered for saved images, in German; another language reads its
-// own picture word (kImageWord) for "Bild".
-constexpr std::u16string_view kImageFormatItems[] = {
-    u"*.bmp - Windows Bitmap",
-    u"*.dib - Windows Bitmap",
-    u"*.jpg - JPEG-Bild",
-    u"*.jpeg - JPEG-Bild",
-    u"*.jfif - JPEG-Bild",
-    u"*.jpe - JPEG-Bild",
-    u"*.jif - JPEG-Bild",
-    u"*.gif - Graphics Interchange Format",
-    u"*.png - Portable Network Graphics",
-    u"*.mng - Multiple Network Graphics",
-    u"*.jng - JPEG Network Graphics",
-    u"*.tif - Tagged Image File Format",
-    u"*.tiff - Tagged Image File Format",
-    u"*.psd - Photoshop Bild",
-    u"*.pdd - Photoshop Bild",
-    u"*.pgm - Portable Gray Map",
-    u"*.ppm - Portable Pixel Map",
-    u"*.pam - Portable Arbitrary Map",
-    u"*.pfm - Portable Float Map",
-    u"*.jp2 - JPEG 2000",
-    u"*.j2k - JPEG 2000",
-    u"*.j2c - JPEG 2000",
-    u"*.jpx - JPEG 2000",
-    u"*.jpc - JPEG 2000",
-    u"*.dds - DirectDraw Surface",
-    u"*.tga - Truevision Targa Bild",
-};
-
 // Texts and item lists that read differently per language, one row per text.
 constexpr Term kImageFormatStart = {u"*.jpg - JPEG-Image", u"*.jpg - JPEG-Bild"};
 constexpr Term kImageWords[] = {kImageWord};
@@ -262,25 +231,15 @@ std::vector<Setting> GroupMembers(RadioGroup group) {
   return members;
 }
 
-std::vector<std::u16string> BuiltInImageFormatItems(Language language) {
-  std::vector<std::u16string> items;
-  for (std::u16string_view item : kImageFormatItems) {
-    items.push_back(ExchangeTerms(item, kImageWords, Language::German, language));
-  }
-  return items;
-}
-
 namespace {
-ImageFormatItemsProvider imageFormatItems = &BuiltInImageFormatItems;
+ImageFormatItemsProvider imageFormatItems = nullptr;
 }  // namespace
 
-void SetImageFormatItemsProvider(ImageFormatItemsProvider provider) {
-  imageFormatItems = provider ? provider : &BuiltInImageFormatItems;
-}
+void SetImageFormatItemsProvider(ImageFormatItemsProvider provider) { imageFormatItems = provider; }
 
 std::vector<std::u16string> DefaultItems(Setting s, Language language) {
   const SettingDescriptor& d = Describe(s);
-  if (d.itemsFromImageFormats) return imageFormatItems(language);
+  if (d.itemsFromImageFormats) return imageFormatItems ? imageFormatItems(language) : std::vector<std::u16string>{};
   if (!d.itemsByLanguage.empty()) {
     std::vector<std::u16string> items;
     for (const Term& item : d.itemsByLanguage) items.emplace_back(InLanguage(item, language));

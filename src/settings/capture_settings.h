@@ -105,12 +105,11 @@ std::vector<Setting> GroupMembers(RadioGroup group);
 // The suggested items of an editable choice in one language (empty for other kinds).
 std::vector<std::u16string> DefaultItems(Setting s, Language language);
 
-// The items of `saveimg_format` come from whoever knows the image writers: it
-// sets a provider when the program is assembled. Until then (and after a reset
-// with nullptr) the built-in list of the 26 extensions is offered.
+// The items of `saveimg_format` are the image writers' own: whoever knows them
+// (the program's core) sets the provider before any settings are made. Without
+// one the list is empty.
 using ImageFormatItemsProvider = std::vector<std::u16string> (*)(Language language);
 void SetImageFormatItemsProvider(ImageFormatItemsProvider provider);
-std::vector<std::u16string> BuiltInImageFormatItems(Language language);
 
 // Main window geometry; stored in the configuration, no control of its own.
 struct WindowGeometry {

@@ -4,25 +4,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QFileInfo>
 #include <QFontMetrics>
-#include <QFileDialog>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRegularExpression>
-#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -35,14 +28,17 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <deque>
 #include <span>
+#include <string>
 
+#include "app/window_sizing.h"
 #include "base/errors.h"
 #include "lang/ui_texts.h"
 #include "base/integer_text.h"
 #include "base/utf.h"
-#include "text/output_naming.h"
 #include "ui/error_report.h"
 #include "ui/help_pages.h"
 #include "ui/history_list_model.h"
@@ -51,12 +47,12 @@
 #include "ui/marquee_dialog.h"
 #include "ui/picture_view.h"
 #include "ui/background_work.h"
+#include "ui/configuration_actions.h"
+#include "ui/menu_table.h"
 #include "wayland/backend_choice.h"
 #include "backends/raster_qimage.h"
-#include "ui/regex_error_view.h"
 #include "ui/output_settings_dialog.h"
 #include "ui/regex_options_dialog.h"
-#include "ui/replacement_table_widget.h"
 #include "ui/setting_binder.h"
 #include "ui/start_form.h"
 #include "ui/tray_icon.h"
@@ -65,20 +61,9 @@
 namespace tallowin {
 namespace {
 
-// A file dialog filter "Description|*.ext" as Qt writes it: "Description (*.ext)".
-QString DialogFilter(std::u16string_view filter) {
-  const QString text = ToQString(filter);
-  const qsizetype bar = text.indexOf(QLatin1Char('|'));
-  return bar < 0 ? text : text.left(bar) + QStringLiteral(" (") + text.mid(bar + 1) + QLatin1Char(')');
-}
-
-constexpr int kClientWidth = 758;
-constexpr int kClientHeight = 569;
-constexpr int kHistoryWidth = 281;
 constexpr int kHistoryMinWidth = 250;
 constexpr int kRightMinWidth = 470;
 constexpr int kContentMinHeight = 150;
-constexpr int kActionsHeight = 360;
 constexpr int kActionsMinHeight = 250;
 constexpr int kHeadingHeight = 24;
 constexpr int kFooterHeight = 17;
@@ -120,8 +105,7 @@ MainWindow::MainWindow(Session& session, MainWindowOptions options, StartForm* s
     : session_(session),
       options_(std::move(options)),
       startForm_(startForm),
-      core_(&session.Core()),
-      configMenu_(Utf16ToUtf8(session.Options().programFolder)) {
+      core_(&session.Core()) {
   setObjectName(QStringLiteral("Tprog"));
   InstallAccessibleChoiceBoxes();  // before the first box exists
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -132,8 +116,13 @@ MainWindow::MainWindow(Session& session, MainWindowOptions options, StartForm* s
 
   binder_ = new SettingBinder(core_->settings, this);
 
+  ConfigurationActions::WindowHooks hooks;
+  hooks.target = [this] { return ConfigurationTarget(); };
+  hooks.captionFits = [this](std::string_view caption) { return ConfigCaptionFits(caption); };
+  hooks.reset = [this] { binder_->RefreshAll(); };
+  configurations_ = new ConfigurationActions(session_, this, std::move(hooks));
   BuildMenus();
-  tray_ = new TrayIcon(this, einstAktiv_, closeAction_, session_.CurrentLanguage(), this);
+  tray_ = new TrayIcon(session_, TrayFace{[this] { EndProgram(); }, this}, this);
   auto* central = new QWidget(this);
   auto* outer = new QVBoxLayout(central);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -185,9 +174,7 @@ MainWindow::MainWindow(Session& session, MainWindowOptions options, StartForm* s
   // named one joins the menu, also one that is missing.
   Session::StartHooks start;
   start.loadConfiguration = [this](const Session::StartConfiguration& c) {
-    if (!c.exists) std::fprintf(stderr, "tallowin: warning: configuration %s not found\n", c.path.c_str());
-    KonfigurationLaden(QString::fromStdString(c.path), true);
-    if (c.named) KonfigurationAddMenu(QString::fromStdString(c.path));
+    configurations_->LoadStartConfiguration(c);
   };
   start.configured = [this] { MaximizeWhenTooLarge(); };
   start.waitForFace = true;
@@ -197,9 +184,7 @@ MainWindow::MainWindow(Session& session, MainWindowOptions options, StartForm* s
   RelayoutSections();
   ApplyStartGeometry();
   // The configuration files of the program folder are offered in the menu.
-  for (const std::string& path : ListConfigurationFiles(Utf16ToUtf8(session_.Options().programFolder))) {
-    KonfigurationAddMenu(QString::fromStdString(path));
-  }
+  configurations_->OfferProgramFolderFiles();
 
   timer1_.setInterval(kFooterIntervalMs);
   connect(&timer1_, &QTimer::timeout, this, &MainWindow::FooterTick);
@@ -207,7 +192,7 @@ MainWindow::MainWindow(Session& session, MainWindowOptions options, StartForm* s
 }
 
 MainWindow::~MainWindow() {
-  delete tray_;  // it watches this window and shares its actions
+  delete tray_;  // it watches this window
   tray_ = nullptr;
   captureShown_.Reset();
   // FormDestroy: the stored history texts go with the session's core; the X11
@@ -228,6 +213,8 @@ MainWindow::~MainWindow() {
   cutauswahl_ = nullptr;
   delete binder_;
   binder_ = nullptr;
+  delete configurations_;  // it observes the settings and is in the language switch
+  configurations_ = nullptr;
   observers_.clear();
   scrollBox2_ = nullptr;
   displayImg_ = nullptr;
@@ -236,158 +223,99 @@ MainWindow::~MainWindow() {
   menuBar()->clear();
 }
 
+namespace {
+
+MenuEntry Command(const char* name, std::function<void()> run, QAction** made = nullptr) {
+  MenuEntry e;
+  e.name = name;
+  e.triggered = std::move(run);
+  e.made = made;
+  return e;
+}
+
+}  // namespace
+
 void MainWindow::BuildMenus() {
   QMenuBar* bar = menuBar();
-  auto action = [this](QMenu* menu, const char* key) {
-    QAction* a = menu->addAction(QString());
-    a->setObjectName(Key(key));
-    return a;
-  };
-  auto menu = [this, bar](const char* key) {
-    QMenu* m = bar->addMenu(QString());
-    m->setObjectName(Key(key));
-    return m;
-  };
-
-  QMenu* program = menu("Programm1");
-  connect(action(program, "m_bugreport"), &QAction::triggered, this,
-          [this] { OpenDoc(QStringLiteral("support.html")); });
-  program->addSeparator();
-  closeAction_ = action(program, "m_close");
-  connect(closeAction_, &QAction::triggered, this, [this] {
-    // Ends the program through the start form, without the close query. Qt
-    // closes every window on quitting, this one too: that close must not save.
-    quitting_ = true;
-    // A cut-out being chosen is abandoned, not applied: the copy stays as it was.
-    if (cutauswahl_) cutauswahl_->Withdraw();
-    if (startForm_) startForm_->close();
-    QApplication::quit();
-  });
-
-  QMenu* settings = menu("einst");
-  einstAktiv_ = action(settings, "m_einst_aktiv");
-  einstAktiv_->setCheckable(true);
-  einstAktiv_->setChecked(session_.Capture().On());
-  einstAktiv_->setShortcut(QKeySequence(Qt::Key_F3));
-  einstAktiv_->setShortcutContext(Qt::ApplicationShortcut);
-  connect(einstAktiv_, &QAction::toggled, this, [this](bool on) { session_.Capture().Set(on); });
-  captureShown_ = session_.Capture().Observe([this](bool on) { einstAktiv_->setChecked(on); });
-  settings->addSeparator();
-  // The language switch and the configuration commands arrive with their own
-  // work; until then their entries are disabled.
-  connect(action(settings, "einst_akt"), &QAction::triggered, this, [this] { ShowOutputSettings(); });
-  connect(action(settings, "einst_regex"), &QAction::triggered, this, [this] {
-    if (!regexOptions_) {
-      regexOptions_ = new Teinstregex(core_->settings, core_->regex.engineDefaults, core_->CurrentLanguage(),
-                                      ToQString(options_.docsFolder), this);
-    }
-    regexOptions_->show();
-    regexOptions_->raise();
-  });
-  QMenu* language = settings->addMenu(QString());
-  language->setObjectName(QStringLiteral("einst_spr"));
+  // The object names the entries below are made with; alive until the menus stand.
+  std::deque<std::string> names;
+  MenuEntry captureSwitch;
+  captureSwitch.name = "m_einst_aktiv";
+  captureSwitch.checkable = true;
+  captureSwitch.shortcut = QKeySequence(Qt::Key_F3);
+  captureSwitch.shortcutContext = Qt::ApplicationShortcut;
+  captureSwitch.toggled = [this](bool on) { session_.Capture().Set(on); };
+  captureSwitch.made = &einstAktiv_;
   // One entry per language, "einst_spr_<code>", in the order of the languages'
   // own names; the check marks follow from the routine.
   const auto languages = AllLanguages();
-  std::vector<Language> entries(languages.begin(), languages.end());
+  std::vector<Language> order(languages.begin(), languages.end());
   const auto ownName = [](Language l) { return UiText("Tprog", LanguageEntryName(l), l); };
-  std::stable_sort(entries.begin(), entries.end(), [&](Language a, Language b) { return ownName(a) < ownName(b); });
-  for (const Language entry : entries) {
-    QAction* a = action(language, LanguageEntryName(entry).c_str());
-    a->setCheckable(true);
-    connect(a, &QAction::triggered, this, [this, entry] { core_->language.SwitchLanguage(entry); });
-    languageEntries_.emplace_back(a, entry);
+  std::stable_sort(order.begin(), order.end(), [&](Language a, Language b) { return ownName(a) < ownName(b); });
+  languageEntries_.assign(order.size(), {nullptr, Language{}});
+  std::vector<MenuEntry> languageChoices;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const Language entry = order[i];
+    languageEntries_[i].second = entry;
+    MenuEntry choice = Command(names.emplace_back(LanguageEntryName(entry)).c_str(),
+                               [this, entry] { core_->language.SwitchLanguage(entry); }, &languageEntries_[i].first);
+    choice.checkable = true;
+    languageChoices.push_back(std::move(choice));
   }
 
+  AddMenu(bar, "Programm1",
+          {Command("m_bugreport", [this] { OpenDoc(QStringLiteral("support.html")); }), Separator(),
+           Command("m_close", [this] { EndProgram(); })},
+          this);
+  AddMenu(bar, "einst",
+          {captureSwitch, Separator(), Command("einst_akt", [this] { ShowOutputSettings(); }),
+           Command("einst_regex", [this] { ShowRegexOptions(); }), Submenu("einst_spr", languageChoices)},
+          this);
+  einstAktiv_->setChecked(session_.Capture().On());
+  captureShown_ = session_.Capture().Observe([this](bool on) { einstAktiv_->setChecked(on); });
   // The configuration menu: eight fixed entries, then one per known file.
-  QMenu* config = menu("m_konfig");
-  konfigMenu_ = config;
-  config->setToolTipsVisible(true);
-  // sd_konfig and od_konfig: the filter and proposed name follow the language;
-  // the save dialog adds ".twk" to a name without an extension and asks nothing
-  // before using an existing file (it is updated in place); the open dialog also
-  // takes the name of a file that does not exist (loading it changes nothing).
-  const auto configDialog = [this](QFileDialog::AcceptMode mode) {
-    auto* dialog = new QFileDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    dialog->setNameFilter(DialogFilter(configDialogTexts_.filter));
-    dialog->setDirectory(ToQString(session_.Options().programFolder));
-    if (mode == QFileDialog::AcceptSave) {
-      dialog->setObjectName(QStringLiteral("sd_konfig"));
-      dialog->setDefaultSuffix(QStringLiteral("twk"));
-      dialog->selectFile(ToQString(configDialogTexts_.proposedName));
-    } else {
-      dialog->setObjectName(QStringLiteral("od_konfig"));
-    }
-    std::unique_ptr<QFileDialog> owned(dialog);
-    const QStringList chosen = owned->exec() == QDialog::Accepted ? owned->selectedFiles() : QStringList();
-    return chosen.isEmpty() ? QString() : chosen.front();
-  };
-  connect(action(config, "m_konfig_save"), &QAction::triggered, this, [this, configDialog] {
-    const QString path = configDialog(QFileDialog::AcceptSave);
-    if (path.isEmpty()) return;
-    KonfigurationSpeichern(path);
-    KonfigurationAddMenu(path);
-  });
-  connect(action(config, "m_konfig_save_start"), &QAction::triggered, this, [this] { SaveStartConfiguration(); });
-  connect(action(config, "m_konfig_load"), &QAction::triggered, this, [this, configDialog] {
-    const QString path = configDialog(QFileDialog::AcceptOpen);
-    if (path.isEmpty()) return;
-    KonfigurationLaden(path, false);
-    KonfigurationAddMenu(path);
-  });
-  config->addSeparator()->setObjectName(QStringLiteral("N3"));
-  QMenu* autosave = config->addMenu(QString());
-  autosave->setObjectName(QStringLiteral("m_konfig_autosave"));
-  for (Setting mine : {Setting::m_konfig_autosave_alles, Setting::m_konfig_autosave_nie}) {
-    QAction* a = action(autosave, Describe(mine).name.data());
-    a->setCheckable(true);
-    a->setChecked(core_->settings.Flag(mine));
-    connect(a, &QAction::triggered, this, [this, a, mine] {
-      ChooseExitSave(core_->settings, mine);
-      a->setChecked(core_->settings.Flag(mine));
-    });
-    observers_.push_back(core_->settings.AddObserver([this, a, mine](Setting s) {
-      if (s == mine) a->setChecked(core_->settings.Flag(mine));
-    }));
-  }
-  config->addSeparator()->setObjectName(QStringLiteral("N4"));
-  connect(action(config, "m_konfig_standard"), &QAction::triggered, this, [this] { KonfigurationLadenStandard(); });
-  konfigStart_ = action(config, "m_konfig_start");
-  konfigStart_->setToolTip(QString::fromStdString(configMenu_.StartConfigurationPath()));
-  connect(konfigStart_, &QAction::triggered, this, [this] {
-    const QString path = konfigStart_->toolTip();
-    if (QFileInfo::exists(path)) {
-      KonfigurationLaden(path, false);
-    } else {
-      QMessageBox::information(this, windowTitle(),
-                               ToQString(UiText("Tprog", "m_konfig_start.missing", core_->CurrentLanguage())), QMessageBox::Ok);
-    }
-  });
+  configurations_->Attach(AddMenu(bar, "m_konfig", configurations_->MenuEntries(), this));
 
-  // The link and help menus, one pair per language; the language routine shows
-  // the pair of the current language. Each opens the pages of its own language.
+  // The link and help menus, one pair per language (named in the table of
+  // languages); the language routine shows the pair of the current language.
+  // Each opens the pages of its own language.
   constexpr const char* kSoftwareEntries[][2] = {{"_about", "about.html"}, {"_donate", "donate.html"}};
   constexpr const char* kHelpEntries[][2] = {
       {"_index", "index.html"}, {"_regex", "regex.html"}, {"_support", "support.html"}};
-  const auto addMenu = [&](std::string_view name, Language own, std::span<const char* const[2]> entries) {
-    QMenu* help = menu(std::string(name).c_str());
-    languageMenus_.emplace_back(help, own);
-    for (const auto& [suffix, page] : entries) {
+  const auto addHelpMenu = [&](std::string_view name, Language own, std::span<const char* const[2]> pages) {
+    std::vector<MenuEntry> entries;
+    for (const auto& [suffix, page] : pages) {
       const QString file = HelpPageName(QString::fromLatin1(page), own);
-      connect(action(help, (std::string(name) + suffix).c_str()), &QAction::triggered, this, [this, file] {
+      entries.push_back(Command(names.emplace_back(std::string(name) + suffix).c_str(), [this, file] {
         OpenHelpPage(OpenInDefaultBrowser, QUrl::fromLocalFile(ToQString(options_.docsFolder) + file),
                      core_->CurrentLanguage());
-      });
+      }));
     }
+    languageMenus_.emplace_back(AddMenu(bar, names.emplace_back(name).c_str(), entries, this), own);
   };
   for (const Language own : AllLanguages()) {
-    addMenu(LanguageRowOf(own).softwareMenu, own, kSoftwareEntries);
-    addMenu(LanguageRowOf(own).helpMenu, own, kHelpEntries);
+    addHelpMenu(LanguageRowOf(own).softwareMenu, own, kSoftwareEntries);
+    addHelpMenu(LanguageRowOf(own).helpMenu, own, kHelpEntries);
   }
+}
+
+void MainWindow::EndProgram() {
+  // Ends the program through the start form, without the close query. Qt
+  // closes every window on quitting, this one too: that close must not save.
+  quitting_ = true;
+  // A cut-out being chosen is abandoned, not applied: the copy stays as it was.
+  if (cutauswahl_) cutauswahl_->Withdraw();
+  if (startForm_) startForm_->close();
+  QApplication::quit();
+}
+
+void MainWindow::ShowRegexOptions() {
+  if (!regexOptions_) {
+    regexOptions_ = new Teinstregex(core_->settings, core_->regex.engineDefaults, core_->CurrentLanguage(),
+                                    ToQString(options_.docsFolder), this);
+  }
+  regexOptions_->show();
+  regexOptions_->raise();
 }
 
 void MainWindow::RegisterLanguageRoutines() {
@@ -410,13 +338,6 @@ void MainWindow::RegisterLanguageRoutines() {
   language.Register(LanguageWindow::Tcutauswahl, [this](Language now, TemplateTexts) {
     if (cutauswahl_) cutauswahl_->Sprache(now);
   });
-}
-
-template <class Button>
-Button* MainWindow::BoundButton(Setting s) {
-  auto* button = new Button;
-  binder_->BindCheck(button, s);
-  return button;
 }
 
 QWidget* MainWindow::Heading(const char* panel) {
@@ -582,274 +503,6 @@ QWidget* MainWindow::BuildActionsArea() {
   return panel4;
 }
 
-QWidget* MainWindow::BuildSection(int index, QWidget* body) {
-  const SectionInfo& section = Sections()[static_cast<std::size_t>(index)];
-  auto* header = new QWidget(actionsCanvas_);
-  binder_->BindVisibility(header, section.header);
-  auto* headerLayout = new QHBoxLayout(header);
-  headerLayout->setContentsMargins(6, 0, 6, 0);
-  auto* toggle = BoundButton<QCheckBox>(section.toggle);
-  QFont bold = toggle->font();
-  bold.setBold(true);
-  toggle->setFont(bold);
-  headerLayout->addWidget(toggle);
-  headerLayout->addStretch(1);
-  body->setParent(actionsCanvas_);
-  body->setObjectName(SettingObjectName(section.body));
-  sectionHeaders_.push_back(header);
-  sectionBodies_.push_back(body);
-  return header;
-}
-
-namespace {
-
-// A section body holding its inner group (pa_...), whose grid carries the
-// controls; `top` is the grid's top margin, `spacing` its row spacing (-1: the style's).
-QWidget* SectionBody(QGridLayout*& grid, Setting groupSetting, SettingBinder* binder, int top, int spacing) {
-  auto* body = new QWidget;
-  auto* layout = new QVBoxLayout(body);
-  layout->setContentsMargins(3, 0, 3, 6);
-  auto* group = new QWidget;
-  group->setAutoFillBackground(true);
-  binder->BindVisibility(group, groupSetting);
-  layout->addWidget(group);
-  grid = new QGridLayout(group);
-  grid->setContentsMargins(8, top, 8, 4);
-  if (spacing >= 0) grid->setVerticalSpacing(spacing);
-  return body;
-}
-
-}  // namespace
-
-QWidget* MainWindow::BuildSearchReplaceBody() {
-  QGridLayout* grid = nullptr;
-  QWidget* body = SectionBody(grid, Setting::pa_suchenersetzen, binder_, 6, 3);
-  const struct {
-    const char* label;
-    Setting field;
-    Setting regex;
-    const char* mark;
-  } rows[] = {{"act_ers_la1", Setting::act_ers_text_suchen, Setting::act_ers_text_suchen_regex,
-               "act_ers_text_suchen_regfehler"},
-              {"act_ers_la2", Setting::act_ers_text_ersetzen, Setting::act_ers_text_ersetzen_regex,
-               "act_ers_text_ersetzen_regfehler"}};
-  int row = 0;
-  QPlainTextEdit* fields[2] = {};
-  QLabel* marks[2] = {};
-  for (const auto& r : rows) {
-    auto* label = new QLabel;
-    label->setObjectName(Key(r.label));
-    auto* memo = new QPlainTextEdit;
-    fields[row] = memo;
-    memo->setFixedHeight(42);
-    binder_->BindMemo(memo, r.field);
-    label->setBuddy(memo);
-    auto* regex = BoundButton<QCheckBox>(r.regex);
-    auto* mark = new ElidingLabel;  // styled and shown by the error view
-    mark->setObjectName(Key(r.mark));
-    mark->hide();
-    marks[row] = mark;
-    grid->addWidget(label, row, 0, Qt::AlignTop);
-    grid->addWidget(memo, row, 1);
-    auto* side = new QVBoxLayout;
-    side->addWidget(regex);
-    side->addWidget(mark);
-    side->addStretch(1);
-    grid->addLayout(side, row, 2);
-    ++row;
-  }
-  new RegexErrorView(core_->regexErrors, fields[0], marks[0], fields[1], marks[1], this);
-  auto* caseSensitive = BoundButton<QCheckBox>(Setting::act_ers_casesensitive);
-  auto* multiple = BoundButton<QCheckBox>(Setting::cb_se_mehrfach);
-  grid->addWidget(caseSensitive, row++, 1);
-  grid->addWidget(multiple, row++, 1);
-
-  // The replacement table area: shown with cb_se_mehrfach.
-  auto* tableArea = new QWidget;
-  tableArea->setObjectName(QStringLiteral("act_ers_tabelle"));
-  auto* tableLayout = new QHBoxLayout(tableArea);
-  tableLayout->setContentsMargins(0, 0, 0, 0);
-  replacementTable_ = new ReplacementTableWidget(core_->replacementTable);
-  replacementTable_->setFixedHeight(88);
-  tableLayout->addWidget(replacementTable_, 1);
-  auto* buttons = new QVBoxLayout;
-  ReplacementTable& table = core_->replacementTable;
-  const std::pair<const char*, void (ReplacementTable::*)()> actions[] = {
-      {"act_ers_text_add", &ReplacementTable::act_ers_text_addClick},
-      {"act_ers_text_delete", &ReplacementTable::act_ers_text_deleteClick},
-      {"act_ers_text_delmark", &ReplacementTable::act_ers_text_delmarkClick}};
-  for (const auto& [key, click] : actions) {
-    auto* button = new QPushButton;
-    button->setObjectName(Key(key));
-    connect(button, &QPushButton::clicked, this, [&table, click = click] { (table.*click)(); });
-    buttons->addWidget(button);
-  }
-  buttons->addStretch(1);
-  tableLayout->addLayout(buttons);
-  grid->addWidget(tableArea, row, 0, 1, 3);
-  grid->setColumnStretch(1, 1);
-  observers_.push_back(core_->settings.AddObserver([this, tableArea](Setting s) {
-    if (s == Setting::cb_se_mehrfach) tableArea->setVisible(core_->settings.Flag(Setting::cb_se_mehrfach));
-  }));
-  tableArea->setVisible(core_->settings.Flag(Setting::cb_se_mehrfach));
-  return body;
-}
-
-QWidget* MainWindow::BuildAddTextBody() {
-  QGridLayout* grid = nullptr;
-  QWidget* body = SectionBody(grid, Setting::pa_textadd, binder_, 6, -1);
-  const std::pair<const char*, Setting> rows[] = {{"Label2", Setting::act_textadd_vorne},
-                                                  {"Label3", Setting::act_textadd_hinten}};
-  int row = 0;
-  for (const auto& [labelKey, field] : rows) {
-    auto* label = new QLabel;
-    label->setObjectName(Key(labelKey));
-    auto* memo = new QPlainTextEdit;
-    binder_->BindMemo(memo, field);
-    label->setBuddy(memo);
-    grid->addWidget(label, row, 0, Qt::AlignTop);
-    grid->addWidget(memo, row, 1);
-    ++row;
-  }
-  grid->setColumnStretch(1, 1);
-  return body;
-}
-
-namespace {
-
-// Directory, file name and file format rows shared by the two save sections.
-struct SaveRows {
-  Setting folder, name, format;
-  const char* folderLabel;
-  const char* pickButton;
-  const char* nameLabel;
-  const char* formatLabel;
-};
-
-}  // namespace
-
-static void AddSaveRows(QGridLayout* grid, const SaveRows& rows, SettingBinder* binder,
-                        QWidget* parent,
-                        const std::function<QString()>& pickerTitle, CaptureSettings& settings) {
-  auto* folderLabel = new QLabel;
-  folderLabel->setObjectName(Key(rows.folderLabel));
-  auto* folder = new QLineEdit;
-  binder->BindLine(folder, rows.folder);
-  folderLabel->setBuddy(folder);
-  auto* pick = new QPushButton;
-  pick->setObjectName(QString::fromLatin1(rows.pickButton));
-  // Both save sections read alike; their accessible names (".name" rows of the
-  // language table) say which one a control is in.
-  const Setting folderSetting = rows.folder;
-  QObject::connect(pick, &QPushButton::clicked, parent, [parent, pickerTitle, folderSetting, &settings] {
-    // SelectOutputFolder: a confirmed folder replaces the text; cancelling keeps it.
-    // The picker starts in the box's folder, or the nearest one above it that exists.
-    const QString before = ToQString(settings.Text(folderSetting));
-    const QString start = ToQString(PickerStartFolder(settings.Text(folderSetting)));
-    const QString chosen = QFileDialog::getExistingDirectory(parent, pickerTitle(), start, QFileDialog::ShowDirsOnly);
-    if (!chosen.isEmpty()) settings.SetText(folderSetting, ToU16(chosen));
-    if (settings.Text(folderSetting).empty()) settings.SetText(folderSetting, ToU16(before));
-  });
-  auto* nameLabel = new QLabel;
-  nameLabel->setObjectName(Key(rows.nameLabel));
-  auto* name = new QComboBox;
-  binder->BindCombo(name, rows.name);
-  nameLabel->setBuddy(name);
-  auto* formatLabel = new QLabel;
-  formatLabel->setObjectName(Key(rows.formatLabel));
-  auto* format = new QComboBox;
-  binder->BindCombo(format, rows.format);
-  formatLabel->setBuddy(format);
-  grid->addWidget(folderLabel, 0, 0);
-  grid->addWidget(folder, 0, 1);
-  grid->addWidget(pick, 0, 2);
-  grid->addWidget(nameLabel, 1, 0);
-  grid->addWidget(name, 1, 1, 1, 2);
-  grid->addWidget(formatLabel, 2, 0);
-  grid->addWidget(format, 2, 1, 1, 2);
-  grid->setColumnStretch(1, 1);
-}
-
-QWidget* MainWindow::BuildSaveTextBody() {
-  QGridLayout* grid = nullptr;
-  QWidget* body = SectionBody(grid, Setting::pa_savetxt, binder_, 6, -1);
-  AddSaveRows(grid,
-              {Setting::savetxt_ordner, Setting::savetxt_name, Setting::savetxt_format, "Label9", "savetxt_ordnerwahl",
-               "Label7", "Label8"},
-              binder_, this, [this] { return pickerTitle_; },
-              core_->settings);
-  return body;
-}
-
-QWidget* MainWindow::BuildCutImageBody() {
-  QGridLayout* grid = nullptr;
-  QWidget* body = SectionBody(grid, Setting::pa_cutimg, binder_, 4, 2);
-  auto* marquee = BoundButton<QRadioButton>(Setting::rb_cutimg_auswahl);
-  auto* direct = BoundButton<QRadioButton>(Setting::rb_cutimg_direkt);
-  grid->addWidget(marquee, 0, 0, 1, 8);
-  grid->addWidget(direct, 1, 0, 1, 8);
-  const std::pair<const char*, Setting> margins[] = {{"Label15", Setting::act_zuschlinks},
-                                                     {"Label16", Setting::act_zuschrechts},
-                                                     {"Label17", Setting::act_zuschoben},
-                                                     {"Label18", Setting::act_zuschunten}};
-  int column = 0;
-  for (const auto& [labelKey, setting] : margins) {
-    auto* label = new QLabel;
-    label->setObjectName(Key(labelKey));
-    auto* combo = new QComboBox;
-    binder_->BindCombo(combo, setting);
-    label->setBuddy(combo);
-    grid->addWidget(label, 2, column++);
-    grid->addWidget(combo, 2, column++);
-  }
-  return body;
-}
-
-QWidget* MainWindow::BuildResizeImageBody() {
-  QGridLayout* grid = nullptr;
-  QWidget* body = SectionBody(grid, Setting::pa_resizeimg, binder_, 4, 2);
-  auto add = [this](const char* key) {
-    auto* label = new QLabel;
-    label->setObjectName(Key(key));
-    return label;
-  };
-  grid->addWidget(add("Label1"), 0, 0);
-  QLabel* width = add("Label10");
-  auto* x = new QComboBox;
-  binder_->BindCombo(x, Setting::act_sizebenutzer_x);
-  width->setBuddy(x);
-  grid->addWidget(width, 0, 1);
-  grid->addWidget(x, 0, 2);
-  grid->addWidget(add("Label13"), 0, 3);
-  QLabel* height = add("Label12");
-  auto* y = new QComboBox;
-  binder_->BindCombo(y, Setting::act_sizebenutzer_y);
-  height->setBuddy(y);
-  grid->addWidget(height, 1, 1);
-  grid->addWidget(y, 1, 2);
-  grid->addWidget(add("Label14"), 1, 3);
-  grid->addWidget(add("Label11"), 2, 0);
-  auto* keep = BoundButton<QCheckBox>(Setting::act_resizeimg_prop);
-  grid->addWidget(keep, 2, 1, 1, 3);
-  grid->setColumnStretch(4, 1);
-  return body;
-}
-
-QWidget* MainWindow::BuildSaveImageBody() {
-  QGridLayout* grid = nullptr;
-  QWidget* body = SectionBody(grid, Setting::pa_saveimg, binder_, 4, 2);
-  AddSaveRows(grid,
-              {Setting::saveimg_ordner, Setting::saveimg_name, Setting::saveimg_format, "Label4", "saveimg_ordnerwahl",
-               "Label5", "Label6"},
-              binder_, this, [this] { return pickerTitle_; },
-              core_->settings);
-  auto* before = BoundButton<QCheckBox>(Setting::save_img_vorher);
-  auto* after = BoundButton<QCheckBox>(Setting::save_img_nachher);
-  grid->addWidget(before, 3, 1, 1, 2);
-  grid->addWidget(after, 4, 1, 1, 2);
-  return body;
-}
-
 QWidget* MainWindow::BuildFooter() {
   auto* panel1 = new QWidget;
   binder_->BindVisibility(panel1, Setting::Panel1);
@@ -875,7 +528,6 @@ void MainWindow::Sprache(Language language) {
   // widgets show them once the texts are set.
   RetextWindow(this, "Tprog", language);
   pickerTitle_ = WindowText("Tprog", "folder_picker.title", language);
-  configDialogTexts_ = ConfigFileDialogTexts(language);
   // The link and help menus of the current language are shown, the others hidden.
   for (const auto& [menu, own] : languageMenus_) menu->menuAction()->setVisible(own == language);
   for (const auto& [entry, own] : languageEntries_) entry->setChecked(own == language);
@@ -883,7 +535,6 @@ void MainWindow::Sprache(Language language) {
   ShowFooterLink(FooterLink::Donate);
   ShowTextCutNote();
   binder_->RefreshAll();
-  if (tray_) tray_->SetLanguage(language);
   ShowClipboardStatus(language);
 }
 
@@ -1131,28 +782,18 @@ void MainWindow::FormShow() {
 }
 
 void MainWindow::MaximizeWhenTooLarge() {
-  // A client area that does not fit the whole desktop with 50 pixels to spare
-  // is maximized at the first activation.
+  // Without a screen nothing is too large.
+  PixelSize desktop{INT_MAX, INT_MAX};
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect desktop = screen->virtualGeometry();
-    const QSize client = centralWidget()->size();
-    if (client.height() + 50 > desktop.height() || client.width() + 50 > desktop.width()) {
-      maximizeOnActivate_ = true;
-    }
+    desktop = {screen->virtualGeometry().width(), screen->virtualGeometry().height()};
   }
-  // The configurations came after the window was activated: no activation is left to wait for.
-  if (maximizeOnActivate_ && isActiveWindow()) {
-    maximizeOnActivate_ = false;
-    showMaximized();
-  }
+  const QSize client = centralWidget()->size();
+  if (maximize_.Configured({client.width(), client.height()}, desktop, isActiveWindow())) showMaximized();
 }
 
 void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && maximizeOnActivate_) {
-    maximizeOnActivate_ = false;
-    showMaximized();
-  }
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && maximize_.Activated()) showMaximized();
 }
 
 void MainWindow::ApplyStartGeometry() {
@@ -1167,16 +808,18 @@ void MainWindow::ApplyStartGeometry() {
       level->activate();
     }
   };
-  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  resize(kStartClientSize.width, kStartClientSize.height + menuBar()->sizeHint().height());
   layOut();
-  resize(kClientWidth, height() + kClientHeight - centralWidget()->height());
+  resize(kStartClientSize.width, height() + kStartClientSize.height - centralWidget()->height());
   layOut();
-  splitter1_->setSizes({kHistoryWidth, splitter1_->width() - splitter1_->handleWidth() - kHistoryWidth});
+  const SplitSizes columns = StartColumns(splitter1_->width() - splitter1_->handleWidth());
+  splitter1_->setSizes({columns.first, columns.second});
   if (QWidget* right = splitter1_->widget(1); right && right->layout()) {
     right->layout()->invalidate();
     right->layout()->activate();
   }
-  splitter2_->setSizes({splitter2_->height() - splitter2_->handleWidth() - kActionsHeight, kActionsHeight});
+  const SplitSizes rows = StartRows(splitter2_->height() - splitter2_->handleWidth());
+  splitter2_->setSizes({rows.first, rows.second});
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -1188,28 +831,24 @@ void MainWindow::ApplyResizeRule() {
   const QList<int> columns = splitter1_->sizes();
   const QList<int> parts = splitter2_->sizes();
   if (columns.size() == 2) {
-    const int total = columns[0] + columns[1];
-    const int left = total / 3;
-    splitter1_->setSizes({left, total - left});
+    const SplitSizes split = ResizeColumns(columns[0] + columns[1]);
+    splitter1_->setSizes({split.first, split.second});
   }
   if (parts.size() == 2) {
-    const int total = parts[0] + parts[1];
-    const int lower = (total / 5) * 3;
-    splitter2_->setSizes({total - lower, lower});
+    const SplitSizes split = ResizeRows(parts[0] + parts[1]);
+    splitter2_->setSizes({split.first, split.second});
   }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  // The close query saves the start configuration when "Save all" is checked.
+  // The close query may save the start configuration (SavesStartConfigurationOnClose).
   // A failed save keeps the window open and shows why.
-  if (!quitting_ && core_->settings.Flag(Setting::m_konfig_autosave_alles)) {
-    try {
-      SaveStartConfiguration();
-    } catch (const TallowinError& e) {
-      event->ignore();
-      ShowErrorReport(QString::fromUtf8(e.what()));
-      return;
-    }
+  try {
+    configurations_->SaveOnClose(quitting_ ? CloseKind::ProgramEnding : CloseKind::CloseBox);
+  } catch (const TallowinError& e) {
+    event->ignore();
+    ShowErrorReport(QString::fromUtf8(e.what()));
+    return;
   }
   quitting_ = true;  // the quit below closes every window again
   event->accept();
@@ -1222,7 +861,10 @@ void MainWindow::ShowOutputSettings() {
     outputSettings_ = new Teinstausgabe(core_->settings, core_->CurrentLanguage(), ToQString(options_.docsFolder), this);
   }
   if (!outputSettings_->isVisible()) {
-    outputSettings_->move(frameGeometry().center() - outputSettings_->rect().center());
+    const QRect frame = frameGeometry();
+    const PixelPoint at = CentredOn({frame.x(), frame.y(), frame.width(), frame.height()},
+                                    {outputSettings_->width(), outputSettings_->height()});
+    outputSettings_->move(at.x, at.y);
   }
   outputSettings_->show();
   outputSettings_->raise();
@@ -1237,26 +879,25 @@ ConfigurationWindow MainWindow::ConfigurationTarget() {
     target.screenHeight = desktop.height();
   }
   target.currentGeometry = [this] {
-    WindowGeometry g;
-    g.maximized = isMaximized();
+    WindowState now;
+    now.maximized = isMaximized();
     const QRect normal = isMaximized() ? normalGeometry() : geometry();
-    const int frameExtra = height() - centralWidget()->height();
-    g.clientWidth = isMaximized() ? normal.width() : centralWidget()->width();
-    g.clientHeight = isMaximized() ? normal.height() - frameExtra : centralWidget()->height();
-    g.top = pos().y();
-    g.left = pos().x();
-    return g;
+    now.normal = {normal.x(), normal.y(), normal.width(), normal.height()};
+    now.client = {centralWidget()->width(), centralWidget()->height()};
+    now.frameExtra = height() - centralWidget()->height();
+    now.position = {pos().x(), pos().y()};
+    return SavedGeometry(now);
   };
-  target.maximizeOnActivate = [this] { maximizeOnActivate_ = true; };
+  target.maximizeOnActivate = [this] { maximize_.Request(); };
   target.maximizeAtOrigin = [this] {
     move(0, 0);
     showMaximized();
   };
   target.applyGeometry = [this] {
-    const WindowGeometry& g = core_->settings.Geometry();
-    const QPoint at(g.left.value_or(pos().x()), g.top.value_or(pos().y()));
-    resize(g.clientWidth, g.clientHeight + height() - centralWidget()->height());
-    move(at);
+    const PixelRect r =
+        AppliedGeometry(core_->settings.Geometry(), height() - centralWidget()->height(), {pos().x(), pos().y()});
+    resize(r.width, r.height);
+    move(r.left, r.top);
   };
   target.sectionLayout = [this] {
     // Run() hides the bodies before it restacks, so the last change it reports
@@ -1273,47 +914,11 @@ void MainWindow::ReapplyLanguage() {
   core_->ApplyLanguageAfterLoad();
 }
 
-void MainWindow::KonfigurationSpeichern(const QString& path) {
-  tallowin::KonfigurationSpeichern(core_->settings, path.toStdString(), ConfigurationTarget());
-}
-
-void MainWindow::KonfigurationLaden(const QString& path, bool startup) {
-  // A value the file lacks keeps the window as it stands, not as it started.
-  const ConfigurationWindow target = ConfigurationTarget();
-  core_->settings.Geometry() = target.currentGeometry();
-  tallowin::KonfigurationLaden(core_->settings, path.toStdString(), startup, target);
-}
-
-void MainWindow::KonfigurationLadenStandard() {
-  tallowin::KonfigurationLadenStandard(core_->settings, session_.Options().programFolder);
-  binder_->RefreshAll();
-}
-
-void MainWindow::SaveStartConfiguration() {
-  const std::string path = configMenu_.StartConfigurationPath();
-  KonfigurationSpeichern(QString::fromStdString(path));
-  configMenu_.SetStartHint(path);
-  konfigStart_->setToolTip(QString::fromStdString(path));
-}
-
 bool MainWindow::ConfigCaptionFits(std::string_view caption) const {
-  // Twice the link line's width plus 30 pixels, measured in its font.
-  const int limit = 2 * (laspenden_ ? laspenden_->width() : width()) + 30;
+  // Measured in the link line's font.
+  const int limit = ConfigurationCaptionLimit(laspenden_ ? laspenden_->width() : width());
   const QFontMetrics metrics(laspenden_ ? laspenden_->font() : font());
   return metrics.horizontalAdvance(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()))) <= limit;
-}
-
-void MainWindow::KonfigurationAddMenu(const QString& path) {
-  const ConfigMenuEntry* entry =
-      configMenu_.Add(path.toStdString(), [this](std::string_view caption) { return ConfigCaptionFits(caption); });
-  if (!entry) return;
-  QAction* a = konfigMenu_->addAction(QString::fromStdString(entry->caption));
-  a->setObjectName(QString::fromStdString(entry->name));
-  a->setToolTip(QString::fromStdString(entry->hint));
-  // KonfigurationLadenMenu: a file that has vanished does nothing, silently.
-  connect(a, &QAction::triggered, this, [this, a] {
-    if (QFileInfo::exists(a->toolTip())) KonfigurationLaden(a->toolTip(), false);
-  });
 }
 
 }  // namespace tallowin

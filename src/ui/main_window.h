@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "app/program_core.h"
+#include "app/window_sizing.h"
 #include "config/configuration.h"
-#include "config/configuration_menu.h"
 #include "desktop/session.h"
 #include "lang/ui_texts.h"
 
+class QAbstractButton;
+class QGridLayout;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -30,6 +32,7 @@ class QWidget;
 
 namespace tallowin {
 
+class ConfigurationActions;
 class SettingBinder;
 class MarqueeCutDialog;
 class PictureView;
@@ -57,17 +60,11 @@ class MainWindow : public QMainWindow {
   ~MainWindow() override;
 
   ProgramCore& Core() { return *core_; }
-  const ConfigMenu& ConfigurationMenu() const { return configMenu_; }
-
-  // The configuration commands, as the menu runs them (tests call them directly).
-  void KonfigurationSpeichern(const QString& path);
-  void KonfigurationLaden(const QString& path, bool startup);
-  void KonfigurationLadenStandard();
-  void KonfigurationAddMenu(const QString& path);
-  void SaveStartConfiguration();  // m_konfig_save_startClick
+  // The configuration commands, as the m_konfig menu runs them.
+  ConfigurationActions& Configurations() { return *configurations_; }
   TrayIcon* Tray() { return tray_; }
   Session& AttachedSession() { return session_; }
-  bool MaximizeOnActivate() const { return maximizeOnActivate_; }
+  bool MaximizeOnActivate() const { return maximize_.Pending(); }
   // FormResize: the actions area takes three fifths of the right column, the
   // history column a third of the width.
   void ApplyResizeRule();
@@ -87,6 +84,9 @@ class MainWindow : public QMainWindow {
 
  private:
   void BuildMenus();
+  // m_close: ends the program without the close query (the tray's Close too).
+  void EndProgram();
+  void ShowRegexOptions();
   QWidget* BuildHistoryColumn();
   QWidget* BuildContentArea();
   QWidget* BuildActionsArea();
@@ -97,18 +97,52 @@ class MainWindow : public QMainWindow {
   QWidget* BuildCutImageBody();
   QWidget* BuildResizeImageBody();
   QWidget* BuildSaveImageBody();
+  // One control of a section body's grid, bound to its setting. A caption
+  // names the control of the cell after it (its buddy); a plain label stands
+  // alone. Captions, labels and the folder button carry `name`.
+  struct Cell {
+    enum Kind { Caption, Label, Memo, Line, Combo, Check, Radio, FolderPick };
+    Kind kind;
+    const char* name;
+    Setting setting;  // of the bound controls; FolderPick: the folder box's
+    int row;
+    int column;
+    int rowSpan = 1;
+    int columnSpan = 1;
+    Qt::Alignment align = {};
+  };
+  // Makes, binds and places the cells in the order given (the focus order).
+  void PlaceCells(QGridLayout* grid, std::initializer_list<Cell> cells);
+  // Directory, file name and file format rows of the two save sections. Both
+  // read alike; their accessible names (".name" rows of the language table) say
+  // which one a control is in.
+  struct SaveRows {
+    Setting folder, name, format;
+    const char* folderLabel;
+    const char* pickButton;
+    const char* nameLabel;
+    const char* formatLabel;
+  };
+  void AddSaveRows(QGridLayout* grid, const SaveRows& rows);
+  // SelectOutputFolder of either save section.
+  void PickFolder(Setting folder);
   QWidget* BuildFooter();
   QWidget* Heading(const char* panel);
   // A check box or radio button bound to `s`; its object name finds its caption in the language table.
   template <class Button>
-  Button* BoundButton(Setting s);
+  Button* BoundButton(Setting s) {
+    auto* button = new Button;
+    BindCheck(button, s);
+    return button;
+  }
+  void BindCheck(QAbstractButton* button, Setting s);
   // Lays out `panel` as its heading bar over `frame`; returns the frame's layout.
   QVBoxLayout* HeadedPanel(QWidget* panel, Setting panelSetting, Setting headingSetting, QWidget* frame,
                            Setting frameSetting);
   void RegisterLanguageRoutines();
   // sprache of Tprog: every text of the window in `language`, the menus of that
-  // language, the check marks, the picker title, the configuration dialogs'
-  // texts and the link line.
+  // language, the check marks, the picker title and the link line. (The
+  // configuration dialogs and the tray follow with routines of their own.)
   void Sprache(Language language);
   void ApplyPanelColours();
   void RelayoutSections();
@@ -142,12 +176,12 @@ class MainWindow : public QMainWindow {
   SettingBinder* binder_ = nullptr;
   bool shownOnce_ = false;
   bool quitting_ = false;  // the program is ending: no close query saves any more
-  bool maximizeOnActivate_ = false;
+  FirstActivationMaximize maximize_;
   int footerTicks_ = 0;
   QTimer timer1_;
 
   QAction* einstAktiv_ = nullptr;
-  QAction* closeAction_ = nullptr;  // m_close
+  ConfigurationActions* configurations_ = nullptr;
   TrayIcon* tray_ = nullptr;
   QLabel* laspenden_ = nullptr;
   QSplitter* splitter1_ = nullptr;
@@ -179,13 +213,9 @@ class MainWindow : public QMainWindow {
   std::vector<QWidget*> sectionHeaders_;
   std::vector<QWidget*> sectionBodies_;
   std::vector<ObserverHandle> observers_;  // the window's own reactions to setting changes
-  ConfigMenu configMenu_;
-  QMenu* konfigMenu_ = nullptr;
-  QAction* konfigStart_ = nullptr;
   std::vector<std::pair<QAction*, Language>> languageEntries_;  // the language menu's entries
   std::vector<std::pair<QMenu*, Language>> languageMenus_;      // the link and help menus, and the language each reads in
   QString pickerTitle_;                                  // of the folder picker both save sections open
-  ConfigDialogTexts configDialogTexts_;                  // proposed name and filter of the configuration dialogs
 };
 
 }  // namespace tallowin

@@ -38,35 +38,57 @@ class VisibilityWatch : public QObject {
 
 }  // namespace
 
-TrayIcon::TrayIcon(QWidget* window, QAction* captureSwitch, QAction* close, Language language, QObject* parent)
-    : QObject(parent), window_(window), captureSwitch_(captureSwitch), language_(language) {
+TrayIcon::TrayIcon(Session& session, TrayFace face, QObject* parent)
+    : QObject(parent), session_(session), face_(std::move(face)), language_(session.CurrentLanguage()) {
   menu_.setObjectName(QStringLiteral("trayMenu"));
-  menu_.addAction(captureSwitch_);
+  capture_ = menu_.addAction(QString());
+  capture_->setObjectName(QStringLiteral("trayCapture"));
+  capture_->setCheckable(true);
+  capture_->setChecked(session_.Capture().On());
+  // The entry shows F3 as the window's entry does. In the widget context the
+  // key never reaches the tray's entry (its menu belongs to no window), so it
+  // stays the window entry's alone and is never ambiguous.
+  capture_->setShortcut(QKeySequence(Qt::Key_F3));
+  capture_->setShortcutContext(Qt::WidgetShortcut);
+  connect(capture_, &QAction::triggered, this, [this](bool on) { session_.Capture().Set(on); });
+  captureShown_ = session_.Capture().Observe([this](bool on) {
+    capture_->setChecked(on);
+    Refresh();
+  });
   showHide_ = menu_.addAction(QString());
   showHide_->setObjectName(QStringLiteral("trayShowHide"));
+  showHide_->setVisible(face_.window != nullptr);
   connect(showHide_, &QAction::triggered, this, &TrayIcon::ToggleWindow);
   menu_.addSeparator();
-  menu_.addAction(close);
+  close_ = menu_.addAction(QString());
+  close_->setObjectName(QStringLiteral("trayClose"));
+  connect(close_, &QAction::triggered, this, [this] {
+    if (face_.close) face_.close();
+  });
   connect(&menu_, &QMenu::aboutToShow, this, &TrayIcon::Refresh);
-  connect(captureSwitch_, &QAction::toggled, this, &TrayIcon::Refresh);
-  window_->installEventFilter(new VisibilityWatch(this, [this] { Refresh(); }));
+  if (face_.window) face_.window->installEventFilter(new VisibilityWatch(this, [this] { Refresh(); }));
+  languageRoutine_ = session_.Core().language.Register(LanguageWindow::Tprog,
+                                                       [this](Language now, TemplateTexts) { SetLanguage(now); });
 
   icon_.setContextMenu(&menu_);
   connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::Trigger) ToggleWindow();
   });
-  Refresh();
+  SetLanguage(language_);
   // Without a tray the icon stays invisible; Qt shows it when a tray appears.
   icon_.show();
 }
 
 TrayIcon::~TrayIcon() {
+  session_.Core().language.Unregister(languageRoutine_);
   icon_.hide();
   icon_.setContextMenu(nullptr);
 }
 
 void TrayIcon::SetLanguage(Language language) {
   language_ = language;
+  capture_->setText(ToQString(UiText("Tprog", "m_einst_aktiv", language_)));
+  close_->setText(ToQString(UiText("Tprog", "m_close", language_)));
   Refresh();
 }
 
@@ -85,17 +107,19 @@ QList<QWidget*> OpenDialogs(QWidget* window) {
 }  // namespace
 
 void TrayIcon::ToggleWindow() {
-  const QList<QWidget*> dialogs = OpenDialogs(window_);
-  bool allShown = window_->isVisible() && !window_->isMinimized();
+  QWidget* window = face_.window;
+  if (!window) return;
+  const QList<QWidget*> dialogs = OpenDialogs(window);
+  bool allShown = window->isVisible() && !window->isMinimized();
   for (QWidget* dialog : dialogs) allShown = allShown && !dialog->isMinimized();
   if (allShown) {
-    window_->hide();
+    window->hide();
   } else {
     // Everything comes back: the window, and the dialogs iconified with it,
     // the modal one (which holds the window's input) on top.
-    window_->showNormal();
-    window_->raise();
-    window_->activateWindow();
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
     QWidget* modal = nullptr;
     for (QWidget* dialog : dialogs) {
       if (dialog->isMinimized()) dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
@@ -109,8 +133,8 @@ void TrayIcon::ToggleWindow() {
 }
 
 void TrayIcon::Refresh() {
-  const bool capturing = captureSwitch_->isChecked();
-  showHide_->setText(ShowHideCaption(window_->isVisible(), language_));
+  const bool capturing = session_.Capture().On();
+  if (face_.window) showHide_->setText(ShowHideCaption(face_.window->isVisible(), language_));
   icon_.setToolTip(ToolTip(capturing, language_));
   icon_.setIcon(DrawIcon(capturing));
 }

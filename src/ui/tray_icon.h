@@ -1,17 +1,21 @@
 #pragma once
 // The program's icon in the desktop's system tray, where the desktop has one.
 //
-// Its menu holds the capture switch and Close of the main window's own menus
-// (the same actions, so check mark, shortcut, captions and behaviour are
-// shared), and an entry that shows or hides the main window. A click on the
-// icon shows or hides the window as well. The window itself behaves as without
-// a tray: closing it ends the program.
+// It attaches to the session, as any face does: its menu holds its own capture
+// switch entry (on the session's capture switch, so its check mark and the icon
+// follow whoever flips it), an entry that shows or hides the face's window, and
+// Close. A click on the icon shows or hides the window as well. The captions
+// are the window menu's, in the session's language. The window itself behaves
+// as without a tray: closing it ends the program.
 
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <functional>
 
+#include "desktop/capture_switch.h"
+#include "desktop/session.h"
 #include "lang/ui_texts.h"
 
 class QAction;
@@ -19,17 +23,26 @@ class QWidget;
 
 namespace tallowin {
 
+// What the tray does for the face it belongs to.
+struct TrayFace {
+  std::function<void()> close;  // Close: ends the program
+  // The window the tray shows and hides, with its dialogs; none: the menu has
+  // no such entry and a click on the icon does nothing.
+  QWidget* window = nullptr;
+};
+
 class TrayIcon : public QObject {
   Q_OBJECT
 
  public:
-  // `window`, `captureSwitch` and `close` must outlive the tray icon.
-  TrayIcon(QWidget* window, QAction* captureSwitch, QAction* close, Language language, QObject* parent = nullptr);
+  // `session` and the face's window must outlive the tray icon.
+  TrayIcon(Session& session, TrayFace face, QObject* parent = nullptr);
   ~TrayIcon() override;
 
-  void SetLanguage(Language language);
   QMenu* Menu() { return &menu_; }
+  QAction* CaptureAction() { return capture_; }
   QAction* ShowHideAction() { return showHide_; }
+  QAction* CloseAction() { return close_; }
   QSystemTrayIcon* Icon() { return &icon_; }
   // Shows the hidden window (raised and activated) or hides the shown one.
   void ToggleWindow();
@@ -38,13 +51,18 @@ class TrayIcon : public QObject {
   static QIcon DrawIcon(bool capturing);
 
  private:
+  void SetLanguage(Language language);
   void Refresh();
 
-  QWidget* window_;
-  QAction* captureSwitch_;
+  Session& session_;
+  TrayFace face_;
   Language language_;
+  int languageRoutine_ = 0;
+  CaptureSwitch::Subscription captureShown_;
   QMenu menu_;
+  QAction* capture_ = nullptr;
   QAction* showHide_ = nullptr;
+  QAction* close_ = nullptr;
   QSystemTrayIcon icon_;
 };
 

@@ -22,7 +22,7 @@
 // of this object, so the selection event that a write of ours causes is told
 // apart from a foreign copy whatever order the compositor sends its events in.
 // That echo is not reported as a change: the caller notifies itself for its own
-// writes.
+// writes. Another instance's marker is listed like any other type.
 //
 // Plain C++ and libwayland-client, no Qt, so it can be tested on its own.
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 
+#include "image/formats/image_format.h"
 #include "settings/capture_settings.h"
 #include "app/section_layout.h"
 #include "settings/setting_values.h"
@@ -132,7 +133,12 @@ TEST(CaptureSettingsTable, ImageFormatItemsComeFromTheProviderWhenOneIsSet) {
   EXPECT_EQ(CaptureSettings(Language::English).Items(Setting::saveimg_format),
             std::vector<std::u16string>{u"*.png - Image"});
   SetImageFormatItemsProvider(nullptr);
-  EXPECT_EQ(DefaultItems(Setting::saveimg_format, Language::English).size(), 26u);
+  EXPECT_TRUE(DefaultItems(Setting::saveimg_format, Language::German).empty());
+  SetImageFormatItemsProvider(&ImageFormatItems);
+  const std::vector<std::u16string> english = DefaultItems(Setting::saveimg_format, Language::English);
+  EXPECT_EQ(english.size(), 26u);
+  EXPECT_EQ(english[2], u"*.jpg - JPEG-Image");
+  EXPECT_EQ(DefaultItems(Setting::saveimg_format, Language::German)[2], u"*.jpg - JPEG-Bild");
   EXPECT_EQ(DefaultItems(Setting::act_sizemethode, Language::German)[0], u"Bikubisch");
   EXPECT_EQ(DefaultItems(Setting::act_sizemethode, Language::English)[2], u"Nearest");
   EXPECT_EQ(DefaultItems(Setting::act_zuschlinks, Language::German).back(), u"1000");

@@ -49,6 +49,23 @@ TEST(ContentFromTargets, TextTargetsTakeTheTextNumbersAndOthersRegisteredOnes) {
   EXPECT_EQ(registry.NameOf(49153), "text/plain;charset=utf-8");
 }
 
+TEST(ContentFromTargets, AnotherInstancesMarkerIsNoFormatButMarksTheContent) {
+  const std::string marker = NewInstanceMarker();
+  ASSERT_TRUE(IsInstanceMarker(marker));
+  EXPECT_NE(marker, NewInstanceMarker());  // each instance its own token
+  EXPECT_FALSE(IsInstanceMarker("application/x-tallowin"));
+
+  TargetFormatRegistry registry;
+  ContentClipboard clipboard;
+  clipboard.SetContent(ContentFromTargets(registry, {"UTF8_STRING", marker, "text/html"},
+                                          {{"UTF8_STRING", Bytes(">a")}, {marker, {}}, {"text/html", Bytes("a")}}));
+  EXPECT_EQ(clipboard.Content().formats, (std::vector<FormatNumber>{kFormatUnicodeText, 49152}));
+  EXPECT_TRUE(clipboard.ContentOfAnotherInstance());
+
+  clipboard.SetContent(ContentFromTargets(registry, {"UTF8_STRING"}, {{"UTF8_STRING", Bytes("a")}}));
+  EXPECT_FALSE(clipboard.ContentOfAnotherInstance());
+}
+
 TEST(ContentFromTargets, Utf8MimeTextStandsInWhenUtf8StringIsNotOffered) {
   TargetFormatRegistry registry;
   const ClipboardContent c =

@@ -12,7 +12,9 @@ started with WAYLAND_DISPLAY set (its window goes to Xvfb).
 - An owner that offers text and never writes holds nothing up: a copy made
   right after it, and one made after its read has given up, are processed.
 - `tallowin run` with no X display at all captures on the Wayland clipboard
-  ("w" comes back as "[w]") and ends with status 0 on SIGTERM.
+  ("w" comes back as "[w]") and ends with status 0 on SIGTERM. A second run
+  beside it (another user's instance on the same compositor) leaves the first
+  one's result alone: "v" comes back as "[v]" once and stays.
 - A PNG copied as image/png is listed by `tallowin formats` as BITMAP 2, and
   with resizing on it comes back as a smaller PNG, saved as
   "Clipboard Image 1.png" at that size.
@@ -139,6 +141,21 @@ def windowless_scenario(executable, sway, build_dir):
             clipboard.copy("w")
             clipboard.wait_for_text("[w]", timeout=LIVENESS)
             clipboard.stays("[w]", 1.0)
+            other_home = os.path.join(program.scratch, "other") + "/"
+            os.makedirs(other_home, exist_ok=True)
+            with open(os.path.join(program.scratch, "other.log"), "wb") as log:
+                other = subprocess.Popen([executable, "run"] + ADD_BRACKETS, cwd=program.cwd,
+                                         env=dict(env, TALLOWIN_HOME=other_home), stdin=subprocess.DEVNULL,
+                                         stdout=log, stderr=subprocess.STDOUT)
+            try:
+                wait_for(lambda: "capturing" in open(os.path.join(program.scratch, "other.log")).read()
+                         or other.poll() is not None, 20, what="the second run to start capturing")
+                check(other.poll() is None, "the second run ended at start")
+                clipboard.copy("v")
+                clipboard.wait_for_text("[v]", timeout=LIVENESS)
+                clipboard.stays("[v]", 1.5)
+            finally:
+                end_process(other)
             program.proc.send_signal(15)
             check(program.proc.wait(timeout=20) == 0, "the run did not end with status 0 on SIGTERM")
         finally:

@@ -13,6 +13,10 @@
   missing one named on standard error and skipped), else Auto.twk of the
   program folder; the --set values come after them.
 - A copy a password manager marks as secret is passed over here too.
+- Two instances on one clipboard (two users' sessions on one display) leave
+  each other's results alone: with add-text on in both, a copy is transformed
+  once and then stays; content carrying another instance's marker target is
+  not processed.
 - A run shows no window and so never connects to the session bus (the
   accessibility bridge would, and without a bus it forked a launcher that could
   hang the run before it captured anything).
@@ -36,7 +40,7 @@ import sys
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from selection_owner import SelectionOwner  # noqa: E402
-from tallowin_e2e import check, main, run_tool, session, step, wait_for  # noqa: E402
+from tallowin_e2e import Program, check, main, run_tool, session, step, wait_for  # noqa: E402
 
 ADD = ["--set", "cb_textadd=1", "--set", "act_textadd_vorne=>"]
 
@@ -187,6 +191,28 @@ def test(executable):
         clipboard.wait_for_write_back(">z")
         saved = sorted(n for n in os.listdir(program.home) if n.endswith(".txt"))
         check(saved == ["Clipboard Text 1.txt"], f"expected only the file of the ordinary copy, found {saved}")
+        stop_with(program, signal.SIGTERM)
+
+    step("two instances on one clipboard transform a copy once")
+    with session(executable) as (program, clipboard):
+        other = Program(executable, os.path.join(program.scratch, "other"))
+        try:
+            start_run(program, ADD)
+            start_run(other, ADD)
+            for text in ("one", "two"):
+                clipboard.copy(text)
+                clipboard.wait_for_write_back(">" + text)
+                check(clipboard.settle() == ">" + text, f"the instances went on with each other's result of {text}")
+            owner = SelectionOwner()
+            try:
+                owner.offer([("UTF8_STRING", b"marked"), ("application/x-tallowin-owner;id=elsewhere", b"")])
+                clipboard.stays("marked", 1.5)
+            finally:
+                owner.close()
+            check(program.running() and other.running(), "an instance ended")
+            stop_with(other, signal.SIGTERM)
+        finally:
+            other.stop()
         stop_with(program, signal.SIGTERM)
 
     step("large copies do not pile up in memory")

@@ -9,6 +9,7 @@
 
 #include "base/language.h"
 #include "history/history_model.h"
+#include "image/formats/image_format.h"
 #include "image/resize_rules.h"
 #include "settings/capture_settings.h"
 #include "settings/language_terms.h"
@@ -104,11 +105,11 @@ TEST(SettingTexts, EachLanguagesMethodNamesChooseTheirFilter) {
 }
 
 TEST(SettingTexts, ImageFormatsReadThePictureWordOfTheirLanguage) {
-  // The built-in list is written in German.
-  const std::vector<std::u16string> german = BuiltInImageFormatItems(Language::German);
+  // The writers' texts are German.
+  const std::vector<std::u16string> german = ImageFormatItems(Language::German);
   EXPECT_EQ(german[13], u"*.psd - Photoshop Bild");
   for (const Language language : AllLanguages()) {
-    const std::vector<std::u16string> items = BuiltInImageFormatItems(language);
+    const std::vector<std::u16string> items = ImageFormatItems(language);
     ASSERT_EQ(items.size(), german.size());
     EXPECT_EQ(items[13], u"*.psd - Photoshop " + std::u16string(InLanguage(kImageWord, language)));
     EXPECT_EQ(items[11], u"*.tif - Tagged Image File Format");  // a format's own name stays

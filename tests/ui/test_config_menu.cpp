@@ -69,7 +69,8 @@ TEST_F(ConfigMenuTest, FixedEntriesThenTheProgramFoldersFilesWithoutTheStartConf
   // The first showing loads the start configuration when no file was named.
   EXPECT_EQ(window->Core().settings.Text(Setting::act_textadd_hinten), u"");
   window->show();
-  QApplication::processEvents();
+  // After the first pass, whose content the clipboard's reader thread hands back.
+  ASSERT_TRUE(ProcessEventsUntil([this] { return session->Configured(); }));
   EXPECT_EQ(window->Core().settings.Text(Setting::act_textadd_hinten), u"auto");
 }
 
@@ -85,7 +86,7 @@ TEST_F(ConfigMenuTest, CommandLineConfigurationsLoadInOrderInsteadOfTheStartConf
   QWidget* header3 = window->findChild<QWidget*>(QStringLiteral("pa003a"));
   ASSERT_NE(header3, nullptr);
   EXPECT_EQ(header3->y(), 2 * 22);
-  QApplication::processEvents();
+  ASSERT_TRUE(ProcessEventsUntil([this] { return session->Configured(); }));
   const CaptureSettings& s = window->Core().settings;
   EXPECT_TRUE(s.Flag(Setting::cb_textadd));
   EXPECT_EQ(s.Text(Setting::act_textadd_vorne), u"c");
@@ -101,7 +102,7 @@ TEST_F(ConfigMenuTest, CommandLineConfigurationsLoadInOrderInsteadOfTheStartConf
 TEST_F(ConfigMenuTest, SaveAllReachesTheStartConfigurationAndTheResetUndoesIt) {
   Open();
   window->show();
-  QApplication::processEvents();
+  ASSERT_TRUE(ProcessEventsUntil([this] { return session->Configured(); }));
   CaptureSettings& s = window->Core().settings;
   QAction* saveAll = window->findChild<QAction*>(QStringLiteral("m_konfig_autosave_alles"));
   QAction* never = window->findChild<QAction*>(QStringLiteral("m_konfig_autosave_nie"));
@@ -145,7 +146,7 @@ TEST_F(ConfigMenuTest, SaveAllReachesTheStartConfigurationAndTheResetUndoesIt) {
 TEST_F(ConfigMenuTest, TheDialogsProposeANameAddTheExtensionAndListTheFile) {
   Open();
   window->show();
-  QApplication::processEvents();
+  ASSERT_TRUE(ProcessEventsUntil([this] { return session->Configured(); }));
   const auto answer = [this](const char* dialogName, const std::string& file, QString* proposed) {
     QTimer::singleShot(0, window.get(), [=, this] {
       auto* dialog = window->findChild<QFileDialog*>(QString::fromLatin1(dialogName));

@@ -12,6 +12,7 @@
 #include "clipboard/memory_clipboard.h"
 #include "config/configuration.h"
 #include "text/scratch_folder.h"
+#include "ui/configuration_actions.h"
 #include "window_under_test.h"
 
 namespace tallowin::testing {
@@ -57,7 +58,7 @@ TEST(ConfigurationLanguage, TheWindowAndTheWindowlessFacesRewriteTextsAlike) {
     KonfigurationSpeichern(written, path);
 
     WindowUnderTest window(c.loadedIn);
-    window.window->KonfigurationLaden(QString::fromStdString(path), false);
+    window.window->Configurations().KonfigurationLaden(QString::fromStdString(path), false);
     const CaptureSettings& shown = window.window->Core().settings;
 
     MemoryClipboard clipboard;

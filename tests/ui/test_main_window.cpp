@@ -41,6 +41,12 @@ namespace {
 
 class MainWindowTest : public ::testing::Test {
  protected:
+  // Shows the window and waits for the start-up to finish: the configurations
+  // come once the first pass, read on the clipboard's reader thread, is over.
+  void ShowStarted() {
+    window->show();
+    ASSERT_TRUE(ProcessEventsUntil([this] { return built.session.Configured(); }));
+  }
   template <class W>
   W* Find(const char* name) {
     W* w = window->findChild<W*>(QString::fromLatin1(name));
@@ -52,8 +58,7 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, SectionsStackWithOnlyTheClickedBodyOpen) {
-  window->show();
-  QApplication::processEvents();
+  ShowStarted();
   QWidget* headers[6];
   const char* names[6] = {"pa001a", "pa002a", "pa003a", "pa004a", "pa005a", "pa006a"};
   for (int i = 0; i < 6; ++i) headers[i] = Find<QWidget>(names[i]);
@@ -106,8 +111,7 @@ TEST_F(MainWindowTest, TextsAndInitialGeometry) {
 TEST_F(MainWindowTest, ResizeRuleSplitsColumnsAndRows) {
   auto* splitter1 = Find<QSplitter>("Splitter1");
   auto* splitter2 = Find<QSplitter>("Splitter2");
-  window->show();
-  QApplication::processEvents();
+  ShowStarted();
   auto sum = [](QSplitter* s) { return s->sizes()[0] + s->sizes()[1]; };
   // Grow the window so that the columns share 755 pixels and the right column's parts 549.
   window->resize(window->width() + 755 - sum(splitter1), window->height() + 549 - sum(splitter2));
@@ -162,8 +166,7 @@ TEST_F(MainWindowTest, KeysTypedIntoComboBoxesAreFiltered) {
       {"act_sizebenutzer_x", QStringLiteral("a3b3-"), QStringLiteral("33")},
       {"act_sizebenutzer_y", QStringLiteral("3 4"), QStringLiteral("34")},
   };
-  window->show();
-  QApplication::processEvents();
+  ShowStarted();
   for (const auto& c : cases) {
     auto* combo = Find<QComboBox>(c.box);
     combo->setEditText(QString());
@@ -181,8 +184,7 @@ TEST_F(MainWindowTest, KeysTypedIntoComboBoxesAreFiltered) {
 // The Delete key of an X11 keyboard brings the character U+007F; like every
 // control key it passes the digit filter and deletes.
 TEST_F(MainWindowTest, TheDeleteKeyAsX11DeliversItPassesTheDigitFilter) {
-  window->show();
-  QApplication::processEvents();
+  ShowStarted();
   for (const char* box : {"act_zuschlinks", "act_zuschrechts", "act_zuschoben", "act_zuschunten",
                           "act_sizebenutzer_x", "act_sizebenutzer_y"}) {
     auto* combo = Find<QComboBox>(box);
@@ -209,8 +211,7 @@ int HighlightedWhenOpened(QComboBox* combo) {
 // does, whatever set the text: the start, the settings, a language switch or
 // typing; so its list opens on that item (and the arrow keys go on from it).
 TEST_F(MainWindowTest, AChoiceBoxsCurrentItemIsTheOneItsTextNames) {
-  window->show();
-  QApplication::processEvents();
+  ShowStarted();
   CaptureSettings& s = window->Core().settings;
   auto* imageFormat = Find<QComboBox>("saveimg_format");
   ASSERT_EQ(imageFormat->currentText(), QStringLiteral("*.jpg - JPEG-Image"));
@@ -272,8 +273,7 @@ TEST_F(MainWindowTest, TheFolderPickerStartsAtTheFolderOfItsBox) {
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);  // a QFileDialog the test can read
   QTemporaryDir scratch;
   ASSERT_TRUE(QDir(scratch.path()).mkpath(QStringLiteral("shots/2024")));
-  window->show();
-  QApplication::processEvents();
+  ShowStarted();
   CaptureSettings& s = window->Core().settings;
   const std::pair<Setting, const char*> pickers[] = {{Setting::savetxt_ordner, "savetxt_ordnerwahl"},
                                                      {Setting::saveimg_ordner, "saveimg_ordnerwahl"}};
@@ -308,8 +308,7 @@ TEST_F(MainWindowTest, TheFolderPickerStartsAtTheFolderOfItsBox) {
 // program) changes its setting exactly once, with the setting's reactions, and
 // a setting shown by the box is not reported back as a second change.
 TEST_F(MainWindowTest, EveryStateChangeOfABoxReachesItsSettingOnce) {
-  window->show();
-  QApplication::processEvents();
+  ShowStarted();
   CaptureSettings& s = window->Core().settings;
   std::map<Setting, int> changes;
   ObserverHandle observer = s.AddObserver([&changes](Setting changed) { ++changes[changed]; });
@@ -363,8 +362,7 @@ TEST_F(MainWindowTest, RecopiedImageMessageIsCentredOnTheScreen) {
   // The window nearly fills the small offscreen screen, so the two centres are
   // close there; a box owned by the window would be placed over the window
   // (and follow it), so the box must have no owner.
-  window->show();
-  QApplication::processEvents();
+  ShowStarted();
   HistoryModel& history = window->Core().history;
   history.AddImageEntry(10, 10, Language::English, std::tm{});
   history.SetSelected(0, true);
@@ -546,8 +544,7 @@ TEST(StartFormWindow, IsASplashWindowWithoutTaskbarEntry) {
 // Events other than mouse events reach the image view too (showing, painting,
 // entering); none of them may be read as a mouse event.
 TEST_F(MainWindowTest, ImageViewTakesEveryKindOfEvent) {
-  window->show();
-  QApplication::processEvents();
+  ShowStarted();
   auto* image = Find<QWidget>("display_img");
   QEvent enter(QEvent::Enter);
   QApplication::sendEvent(image, &enter);
@@ -572,8 +569,7 @@ TEST_F(MainWindowTest, F3TogglesCapturing) {
 }
 
 TEST_F(MainWindowTest, OutputSettingsEntryOpensOneDialogCentredOnTheWindowSharingItsSettings) {
-  window->show();
-  QApplication::processEvents();
+  ShowStarted();
   QAction* entry = Find<QAction>("einst_akt");
   ASSERT_NE(entry, nullptr);
   EXPECT_TRUE(entry->isEnabled());

@@ -2,6 +2,7 @@
 // Qt widget tests run offscreen with one QApplication for the whole program.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
@@ -33,6 +34,16 @@ inline std::optional<QString> ModalBoxTextDuring(const std::function<void()>& ac
   action();
   watch.stop();
   return shown;
+}
+
+// Processes events until `done` holds or `limitMs` have passed; whether it holds.
+// For what a worker thread hands back, which one round of events may not bring
+// on a loaded machine.
+inline bool ProcessEventsUntil(const std::function<bool()>& done, int limitMs = 5000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < limitMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
 }
 
 }  // namespace tallowin::testing

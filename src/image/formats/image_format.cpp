@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/atomic_file.h"
+#include "settings/language_terms.h"
 
 namespace tallowin {
 
@@ -127,11 +128,12 @@ bool ImageFormatRegistry::SaveRasterToFile(const std::string& path, const Raster
   }
 }
 
-std::vector<std::u16string> ImageFormatItems() {
+std::vector<std::u16string> ImageFormatItems(Language language) {
   const ImageFormatRegistry registry;
+  const Term imageWord[] = {kImageWord};
   std::vector<std::u16string> items;
   for (const ImageFormatWriter& w : registry.Writers()) {
-    for (std::u16string_view item : w.items) items.emplace_back(item);
+    for (std::u16string_view item : w.items) items.push_back(ExchangeTerms(item, imageWord, Language::German, language));
   }
   return items;
 }

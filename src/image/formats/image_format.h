@@ -16,6 +16,7 @@
 
 #include "base/raster_image.h"
 #include "base/byte_sink.h"
+#include "base/language.h"
 
 namespace tallowin {
 
@@ -131,9 +132,9 @@ class ImageFormatRegistry {
   std::map<int, std::int32_t> values_;
 };
 
-// The saveimg_format items in their order, German texts ("Bild" stands where the
-// English texts read "Image").
-std::vector<std::u16string> ImageFormatItems();
+// The saveimg_format items in their order, in `language`: the writers' texts are
+// German, and "Bild" reads the language's picture word (kImageWord).
+std::vector<std::u16string> ImageFormatItems(Language language = Language::German);
 
 // The writers of each format, defined in their own files.
 ImageFormatWriter BmpFormat();
