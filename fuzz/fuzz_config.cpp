@@ -10,6 +10,7 @@
 #include "settings/capture_settings.h"
 #include "config/configuration.h"
 #include "config/ini_file.h"
+#include "lang/settings_language.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -18,7 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tallowin::ConfigurationWindow window;
   window.screenWidth = 1920;
   window.screenHeight = 1080;
-  window.applyLanguage = [&settings] { tallowin::ApplyLanguageToSettings(settings, tallowin::Language::English); };
+  window.applyLanguage = [&settings] {
+    for (const auto owner : {tallowin::OwningWindow::Main, tallowin::OwningWindow::RegexOptions,
+                             tallowin::OwningWindow::OutputSettings}) {
+      tallowin::FollowLanguage(settings, owner, tallowin::Language::English, tallowin::TemplateTexts::Keep);
+    }
+  };
   tallowin::ApplyConfigurationBytes(settings, bytes, size % 2 == 0, window);
   const std::int32_t bar = settings.Integer(tallowin::Setting::ScrollBar1);
   if (bar < 1 || bar > 100) std::abort();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "settings/language_terms.h"
 #include "clipboard/format_inspection.h"
 #include "clipboard/secret_content.h"
 #include "base/large_pages.h"
@@ -110,17 +111,18 @@ void CapturePipeline::RefreshContentViews() {
   for (int i = 0; i < count; ++i) {
     const FormatNumber f = clipboard.FormatAt(i);
     if (f == kFormatUnicodeText) {
+      const Language language = parts_.language();
       views.ShowPage(ContentPage::Text);
       views.AddTextLine(clipboard.FormatText(kFormatUnicodeText));
-      views.SetTabs(u"Text", u"Details");
+      views.SetTabs(std::u16string(InLanguage(kTextWord, language)), std::u16string(InLanguage(kDetailsWord, language)));
       if (Settings().Flag(Setting::cb_history_txt)) {
-        parts_.history->AddTextEntry(views.TextPrefix(kHistoryPreviewReads), ReadClipboardText(clipboard),
+        parts_.history->AddTextEntry(views.TextPrefix(kHistoryPreviewReads), ReadClipboardText(clipboard), language,
                                      parts_.now());
       }
     } else if (f == kFormatBitmap) {
       const Language language = parts_.language();
       views.ShowPage(ContentPage::Image);
-      views.SetTabs(language == Language::German ? u"Bild" : u"Image", u"Details");
+      views.SetTabs(std::u16string(InLanguage(kImageWord, language)), std::u16string(InLanguage(kDetailsWord, language)));
       SharedRaster bitmap = clipboard.ReadSharedBitmap();
       if (Settings().Flag(Setting::cb_history_img)) {
         parts_.history->AddImageEntry(bitmap->width, bitmap->height, language, parts_.now());

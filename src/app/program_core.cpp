@@ -40,7 +40,7 @@ class CoreImageActions final : public ImageStepActions {
 }  // namespace
 
 ProgramCore::ProgramCore(Clipboard& clipboard, Language language)
-    : language(language), settings(language), clipboard_(clipboard) {
+    : language(language), settings(language), views(language), clipboard_(clipboard) {
   PipelineParts parts = RequiredParts(settings, clipboard_, state, details, views, history);
   parts.replacementRows = &replacementTable.Rows();
   parts.regex = &regexReplace;
@@ -51,10 +51,14 @@ ProgramCore::ProgramCore(Clipboard& clipboard, Language language)
   regex.language = language;
   this->language.Register(LanguageWindow::Tprog, [this](Language now, TemplateTexts templates) {
     regex.language = now;
-    ApplyMainWindowLanguage(settings, now, templates);
+    FollowLanguage(settings, OwningWindow::Main, now, templates);
   });
-  this->language.Register(LanguageWindow::Teinstausgabe,
-                          [this](Language now, TemplateTexts) { ApplyOutputSettingsLanguage(settings, now); });
+  this->language.Register(LanguageWindow::Teinstausgabe, [this](Language now, TemplateTexts templates) {
+    FollowLanguage(settings, OwningWindow::OutputSettings, now, templates);
+  });
+  this->language.Register(LanguageWindow::Teinstregex, [this](Language now, TemplateTexts templates) {
+    FollowLanguage(settings, OwningWindow::RegexOptions, now, templates);
+  });
   AttachReactions();
   clipboard_.SetChangeHandler([this] { pipeline->ProcessClipboardChange(); });
   clipboard_.SetLateValuesHandler([this](Clipboard& whole) { pipeline->CompleteDetails(whole); });
@@ -78,6 +82,8 @@ void ProgramCore::ReportRegexError(std::u16string_view message) {
   regexErrors.RegExFehlerInMemoMarkieren(message);
   if (onRegexError) onRegexError(message);
 }
+
+void ProgramCore::ApplyLanguageAfterLoad() { language.SwitchLanguage(language.Current(), TemplateTexts::Keep); }
 
 void ProgramCore::FinishStartup(const std::u16string& programFolder) {
   sectionLayout.Run(std::nullopt);

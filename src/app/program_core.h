@@ -44,13 +44,19 @@ class ProgramCore {
 
   Language CurrentLanguage() const { return language.Current(); }
 
+  // The language routine at the end of a configuration load, the same in every
+  // face: every registered routine with the unchanged language, the name
+  // templates just loaded kept (TemplateTexts::Keep).
+  void ApplyLanguageAfterLoad();
+
   // Called with every expression error besides showing it at the field edited
   // last (the command line prints it).
   std::function<void(std::u16string_view message)> onRegexError;
 
   // The one language code; the windows register their language routines here.
   // The core's own parts (the settings that read differently per language, the
-  // expression engine's messages) are registered first.
+  // expression engine's messages) are registered first, so they run before each
+  // window's own part.
   LanguageSwitch language;
   CaptureSettings settings;
   CaptureState state;

@@ -37,7 +37,7 @@ void ApplyRegexOptions(const CaptureSettings& settings, EngineDefaults& defaults
 
 void RestoreRegexOptionDefaults(CaptureSettings& settings) {
   for (const auto& [box, modifier] : kModifierBoxes) settings.SetFlag(box, Describe(box).startOn);
-  for (Setting list : kCharacterLists) settings.SetText(list, std::u16string(Describe(list).startText));
+  for (Setting list : kCharacterLists) settings.SetText(list, std::u16string(Describe(list).StartText()));
 }
 
 }  // namespace tallowin

@@ -19,7 +19,7 @@ std::vector<std::string> WindowlessRunWarnings(const CaptureSettings& settings) 
 ConfigurationWindow WindowlessConfigurationTarget(ProgramCore& core) {
   ConfigurationWindow target;
   target.sectionLayout = [&core] { core.sectionLayout.Run(std::nullopt); };
-  target.applyLanguage = [&core] { ApplyLanguageToSettings(core.settings, core.CurrentLanguage()); };
+  target.applyLanguage = [&core] { core.ApplyLanguageAfterLoad(); };
   return target;
 }
 

@@ -16,7 +16,8 @@ std::vector<std::string> WindowlessRunWarnings(const CaptureSettings& settings);
 
 class ProgramCore;
 // What a configuration load or save does besides the settings when there is no
-// window: the section layout and the settings' part of the language routine;
+// window: the section layout and the core's language routines, as after a load
+// in the window;
 // the geometry numbers stay in the settings. `core` must outlive the result.
 ConfigurationWindow WindowlessConfigurationTarget(ProgramCore& core);
 

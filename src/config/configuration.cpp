@@ -199,31 +199,6 @@ void KonfigurationLaden(CaptureSettings& settings, const std::string& path, bool
   ApplyConfigurationBytes(settings, bytes, startup, window);
 }
 
-void ApplyLanguageToSettings(CaptureSettings& settings, Language language) {
-  const bool german = language == Language::German;
-  std::u16string format = settings.Text(Setting::saveimg_format);
-  const std::u16string_view from = german ? u"Image" : u"Bild";
-  const std::u16string_view to = german ? u"Bild" : u"Image";
-  for (std::size_t p = format.find(from); p != std::u16string::npos; p = format.find(from, p + to.size())) {
-    format.replace(p, from.size(), to);
-  }
-  settings.SetText(Setting::saveimg_format, std::move(format));
-
-  // A method name of either language becomes the same entry of this language's list.
-  const std::vector<std::u16string> en = DefaultItems(Setting::act_sizemethode, Language::English);
-  const std::vector<std::u16string> de = DefaultItems(Setting::act_sizemethode, Language::German);
-  const std::u16string& method = settings.Text(Setting::act_sizemethode);
-  for (std::size_t i = 0; i < en.size() && i < de.size(); ++i) {
-    if (method == en[i] || method == de[i]) {
-      settings.SetText(Setting::act_sizemethode, german ? de[i] : en[i]);
-      break;
-    }
-  }
-  for (const SettingDescriptor& d : AllSettings()) {
-    if (d.kind == SettingKind::EditableChoice) settings.SetItems(d.id, DefaultItems(d.id, language));
-  }
-}
-
 void KonfigurationLadenStandard(CaptureSettings& settings, const std::u16string& programFolder) {
   const auto each = [&settings](OwningWindow w, SettingKind kind, auto apply) {
     for (const SettingDescriptor& d : AllSettings()) {
@@ -232,7 +207,7 @@ void KonfigurationLadenStandard(CaptureSettings& settings, const std::u16string&
   };
   const auto startFlag = [&settings](const SettingDescriptor& d) { settings.SetFlag(d.id, d.startOn); };
   const auto resetText = [&settings](const SettingDescriptor& d) {
-    settings.SetText(d.id, std::u16string(d.resetText ? *d.resetText : d.startText));
+    settings.SetText(d.id, std::u16string(d.resetText ? *d.resetText : d.StartText()));
   };
   constexpr OwningWindow M = OwningWindow::Main;
   constexpr OwningWindow R = OwningWindow::RegexOptions;

@@ -62,11 +62,6 @@ void KonfigurationLaden(CaptureSettings& settings, const std::string& path, bool
 void ApplyConfigurationBytes(CaptureSettings& settings, std::string_view bytes, bool startup,
                              const ConfigurationWindow& window = {});
 
-// The part of the language routine that concerns settings: "Bild"/"Image" in
-// `saveimg_format`, the method names of `act_sizemethode`, and the item lists of
-// the editable choices rebuilt for `language`. The name templates keep their text.
-void ApplyLanguageToSettings(CaptureSettings& settings, Language language);
-
 // The reset of every setting (KonfigurationLadenStandard), in its nine steps;
 // the output folders become `programFolder`. Geometry, language, history and
 // item lists are left alone.

@@ -63,7 +63,7 @@ void ContentViewsModel::TabSet1Change(int index) {
   if (index == 1) {
     page_ = ContentPage::Details;
   } else {
-    page_ = tabs_[0] == u"Text" ? ContentPage::Text : ContentPage::Image;
+    page_ = IsTermInAnyLanguage(tabs_[0], kTextWord) ? ContentPage::Text : ContentPage::Image;
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "clipboard/clipboard.h"
 #include "base/raster_image.h"
+#include "settings/language_terms.h"
 
 namespace tallowin {
 
@@ -33,7 +34,9 @@ inline constexpr ScreenPoint kNoDragOrigin{-1, -1};
 
 class ContentViewsModel {
  public:
-  ContentViewsModel() : tabs_{u"Text", u"Details"} {}
+  // The tabs of a text, in `language`, until the first capture sets them.
+  explicit ContentViewsModel(Language language = Language{})
+      : tabs_{std::u16string(InLanguage(kTextWord, language)), std::u16string(InLanguage(kDetailsWord, language))} {}
 
   // The text view is emptied at the start of every processed change.
   void ClearText();

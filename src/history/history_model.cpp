@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/errors.h"
+#include "settings/language_terms.h"
 #include "history/sort_rows.h"
 #include "base/integer_text.h"
 #include "base/utf.h"
@@ -51,17 +52,19 @@ std::u16string HistoryTime(const std::tm& t) {
   return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
 }
 
-void HistoryModel::AddTextEntry(std::u16string_view viewContent, SharedText clipboardText, const std::tm& now) {
+void HistoryModel::AddTextEntry(std::u16string_view viewContent, SharedText clipboardText, Language language,
+                                const std::tm& now) {
   const std::int32_t index = nextTextIndex_++;
   texts_.resize(static_cast<std::size_t>(index) + 1, MakeSharedText({}));
   if (clipboardText) texts_[static_cast<std::size_t>(index)] = std::move(clipboardText);
-  entries_.push_back({HistoryTime(now), u"Text", HistoryPreview(viewContent), DecimalText(index)});
+  entries_.push_back(
+      {HistoryTime(now), std::u16string(InLanguage(kTextWord, language)), HistoryPreview(viewContent), DecimalText(index)});
   Changed();
 }
 
 void HistoryModel::AddImageEntry(std::int32_t width, std::int32_t height, Language language, const std::tm& now) {
   const std::int32_t number = nextImageIndex_++;
-  entries_.push_back({HistoryTime(now), language == Language::German ? u"Bild" : u"Image",
+  entries_.push_back({HistoryTime(now), std::u16string(InLanguage(kImageWord, language)),
                       DecimalText(width) + u" x " + DecimalText(height), DecimalText(number)});
   Changed();
 }

@@ -18,6 +18,7 @@
 
 #include "clipboard/clipboard.h"
 #include "base/language.h"
+#include "settings/language_terms.h"
 #include "history/sort_state.h"
 #include "history/text_collator.h"
 
@@ -25,12 +26,12 @@ namespace tallowin {
 
 struct HistoryEntry {
   std::u16string time;     // cell 0: "HH:mm:ss"
-  std::u16string type;     // cell 1: "Text", or "Bild"/"Image"
+  std::u16string type;     // cell 1: kTextWord or kImageWord, in the language of the moment it was added
   std::u16string content;  // cell 2: text preview, or "<width> x <height>"
   std::u16string index;    // cell 3, never shown: position in HistoryTexts, or the image number
   bool selected = false;   // list state, not a cell; moves with the entry when the list is sorted
 
-  bool IsText() const { return type == u"Text"; }
+  bool IsText() const { return IsTermInAnyLanguage(type, kTextWord); }
 };
 
 enum class EntryKind { Text, Image };
@@ -76,7 +77,7 @@ class HistoryModel {
   // `viewContent` is the text view's content (text plus CR LF), of which the
   // preview needs no more than its first 250 units; `clipboardText` is stored
   // at position NextTextIndex, shared, not copied.
-  void AddTextEntry(std::u16string_view viewContent, SharedText clipboardText, const std::tm& now);
+  void AddTextEntry(std::u16string_view viewContent, SharedText clipboardText, Language language, const std::tm& now);
   void AddImageEntry(std::int32_t width, std::int32_t height, Language language, const std::tm& now);
 
   const std::vector<HistoryEntry>& Entries() const { return entries_; }

@@ -7,12 +7,13 @@
 namespace tallowin {
 
 std::u16string_view RecopyImageMessage(Language language) {
-  if (language == Language::German) {
-    return u"Im Moment können nur Texte erneut zur Zwischenablage hinzugefügt werden.\r\n"
-           u"Alter Bilder aus der Zwischenablage werden wegen Ihres hohen Speicherverbrauchs nicht gespeichert.";
-  }
-  return u"At the moment only texts can be copied to the clipboard again.\r\n"
-         u"Older clipboard images are not kept because of their high memory consumption.";
+  constexpr PerLanguage<std::u16string_view> kMessage = {
+      u"At the moment only texts can be copied to the clipboard again.\r\n"
+      u"Older clipboard images are not kept because of their high memory consumption.",
+      u"Im Moment können nur Texte erneut zur Zwischenablage hinzugefügt werden.\r\n"
+      u"Alter Bilder aus der Zwischenablage werden wegen Ihres hohen Speicherverbrauchs nicht gespeichert.",
+  };
+  return InLanguage(kMessage, language);
 }
 
 RecopyOutcome HistoryModel::Recopy(HistorySwitches& switches, Clipboard& clipboard) {

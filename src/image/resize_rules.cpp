@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "settings/capture_settings.h"
+
 namespace tallowin {
 namespace {
 
@@ -55,10 +57,15 @@ PictureSize ResizeTarget(std::int32_t w, std::int32_t h, const ResizeRules& r) {
 }
 
 std::optional<ResampleFilter> FilterFromName(std::u16string_view name) {
+  // The method names are the terms of act_sizemethode, a row per method.
+  constexpr ResampleFilter kRowFilters[] = {ResampleFilter::Bicubic, ResampleFilter::Bilinear, ResampleFilter::Nearest};
+  const std::span<const Term> methods = Describe(Setting::act_sizemethode).terms;
   const std::u16string_view prefix = name.substr(0, 3);
-  if (prefix == u"Bic" || prefix == u"Bik") return ResampleFilter::Bicubic;
-  if (prefix == u"Bil") return ResampleFilter::Bilinear;
-  if (prefix == u"N\u00e4c" || prefix == u"Nea") return ResampleFilter::Nearest;
+  for (std::size_t row = 0; row < methods.size() && row < std::size(kRowFilters); ++row) {
+    for (const std::u16string_view method : methods[row]) {
+      if (method.size() >= 3 && method.substr(0, 3) == prefix) return kRowFilters[row];
+    }
+  }
   return std::nullopt;
 }
 

@@ -36,8 +36,9 @@ bool ShouldResize(std::int32_t width, std::int32_t height, const ResizeRules& ru
 // scaler refuses.
 PictureSize ResizeTarget(std::int32_t width, std::int32_t height, const ResizeRules& rules);
 
-// The filter a name selects by its first three characters, compared exactly:
-// "Bic"/"Bik" bicubic, "Bil" bilinear, "Näc"/"Nea" nearest; anything else none.
+// The filter a name selects by its first three characters, compared exactly with
+// those of the method's name in any language (act_sizemethode's items): "Bic"/"Bik"
+// bicubic, "Bil" bilinear, "Näc"/"Nea" nearest; anything else none.
 std::optional<ResampleFilter> FilterFromName(std::u16string_view name);
 
 }  // namespace tallowin

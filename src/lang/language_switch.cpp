@@ -32,9 +32,13 @@ void LanguageSwitch::SwitchLanguage(Language language, TemplateTexts templates) 
 Language StartLanguageFromMarkers(const std::string& folder) {
   std::error_code ignored;
   const std::filesystem::path base(folder.empty() ? "." : folder);
-  const std::filesystem::path marker = base / "de";
-  const bool german = std::filesystem::exists(marker, ignored) && !std::filesystem::is_directory(marker, ignored);
-  return german ? Language::German : Language::English;
+  for (const Language language : AllLanguages()) {
+    const std::string_view name = LanguageRowOf(language).markerFile;
+    if (name.empty()) continue;
+    const std::filesystem::path marker = base / name;
+    if (std::filesystem::exists(marker, ignored) && !std::filesystem::is_directory(marker, ignored)) return language;
+  }
+  return Language{};
 }
 
 }  // namespace tallowin

@@ -35,7 +35,7 @@ class LanguageSwitch {
   LanguageSwitch& operator=(const LanguageSwitch&) = delete;
 
   Language Current() const { return current_; }
-  // "de" or "en".
+  // The current language's code ("de", "en", ...).
   std::u16string_view Code() const { return LanguageCode(current_); }
 
   // Adds a routine of `window`; a window may have several (the core's part and
@@ -63,8 +63,9 @@ class LanguageSwitch {
   int nextHandle_ = 1;
 };
 
-// The start language from the marker files in `folder`: a file named "de" makes
-// it German, whether or not a file "en" is there too; English otherwise.
+// The start language from the marker files in `folder`: the first language of
+// the table whose marker file is there (a file named "de" makes it German,
+// whether or not a file "en" is there too); the table's first row otherwise.
 Language StartLanguageFromMarkers(const std::string& folder);
 
 }  // namespace tallowin

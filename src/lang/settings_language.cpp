@@ -5,52 +5,35 @@
 namespace tallowin {
 namespace {
 
-std::u16string_view DefaultTemplate(Setting s, Language language) {
-  const SettingDescriptor& d = Describe(s);
-  return language == Language::German && !d.startTextGerman.empty() ? d.startTextGerman : d.startText;
-}
-
-// Applies `rewrite` to the text and to every item of `s`.
-template <class Rewrite>
-void RewriteTextAndItems(CaptureSettings& settings, Setting s, Rewrite rewrite) {
-  std::vector<std::u16string> items = settings.Items(s);
-  for (std::u16string& item : items) item = rewrite(std::move(item));
-  settings.SetItems(s, std::move(items));
-  settings.SetText(s, rewrite(settings.Text(s)));
+// Applies `exchange` to every item and to the text of `d`.
+template <class Exchange>
+void ExchangeTextAndItems(CaptureSettings& settings, const SettingDescriptor& d, Exchange exchange) {
+  std::vector<std::u16string> items = settings.Items(d.id);
+  for (std::u16string& item : items) item = exchange(item);
+  settings.SetItems(d.id, std::move(items));
+  settings.SetText(d.id, exchange(settings.Text(d.id)));
 }
 
 }  // namespace
 
-std::u16string ReplaceEvery(std::u16string text, std::u16string_view from, std::u16string_view to) {
-  if (from.empty()) return text;
-  std::u16string out;
-  std::size_t start = 0;
-  for (std::size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, start)) {
-    out.append(text, start, at - start);
-    out.append(to);
-    start = at + from.size();
+void FollowLanguage(CaptureSettings& settings, OwningWindow window, Language language, TemplateTexts templates) {
+  for (const SettingDescriptor& d : AllSettings()) {
+    if (d.window != window) continue;
+    switch (d.follow) {
+      case LanguageFollow::None:
+        break;
+      case LanguageFollow::Template:
+        settings.SetItems(d.id, DefaultItems(d.id, language));
+        if (templates == TemplateTexts::Reset) settings.SetText(d.id, std::u16string(d.StartText(language)));
+        break;
+      case LanguageFollow::Words:
+        ExchangeTextAndItems(settings, d, [&](const std::u16string& t) { return ExchangeTerms(t, d.terms, language); });
+        break;
+      case LanguageFollow::Names:
+        ExchangeTextAndItems(settings, d, [&](const std::u16string& t) { return ExchangeName(t, d.terms, language); });
+        break;
+    }
   }
-  out.append(text, start, std::u16string::npos);
-  return out;
-}
-
-void ApplyMainWindowLanguage(CaptureSettings& settings, Language language, TemplateTexts templates) {
-  for (Setting s : {Setting::savetxt_name, Setting::saveimg_name}) {
-    settings.SetItems(s, DefaultItems(s, language));
-    if (templates == TemplateTexts::Reset) settings.SetText(s, std::u16string(DefaultTemplate(s, language)));
-  }
-  const bool german = language == Language::German;
-  RewriteTextAndItems(settings, Setting::saveimg_format, [german](std::u16string text) {
-    return german ? ReplaceEvery(std::move(text), u"Image", u"Bild") : ReplaceEvery(std::move(text), u"Bild", u"Image");
-  });
-}
-
-void ApplyOutputSettingsLanguage(CaptureSettings& settings, Language language) {
-  const bool german = language == Language::German;
-  RewriteTextAndItems(settings, Setting::act_sizemethode, [german](std::u16string text) {
-    if (german) return ReplaceEvery(ReplaceEvery(std::move(text), u"Bicubic", u"Bikubisch"), u"Nearest", u"Nächster Nachbar");
-    return ReplaceEvery(ReplaceEvery(std::move(text), u"Bikubisch", u"Bicubic"), u"Nächster Nachbar", u"Nearest");
-  });
 }
 
 }  // namespace tallowin

@@ -4,7 +4,8 @@ namespace tallowin {
 namespace {
 
 // Window by window; within the main window in the order in which its language
-// routine sets the texts.
+// routine sets the texts. Each row holds one text per language, in the order of
+// kLanguages.
 constexpr UiTextRow kTexts[] = {
     // --- Tprog, the main window ---------------------------------------------------
     {"Tprog", "Tprog", u"Tallowin - Brannick Media", u"Tallowin - Brannick Media"},
@@ -257,6 +258,20 @@ constexpr UiTextRow kTexts[] = {
     {"Tprog", "noBrowser.format", u"No web browser could be started to show the page %1.",
      u"Es konnte kein Webbrowser gestartet werden, um die Seite %1 anzuzeigen."},
 
+    // --- The footer link line, rotating among three captions -------------------
+    {"Tprog", "laspenden.donate", u"Do you like Tallowin? Find out how you can support its development.",
+     u"Gefällt Ihnen Tallowin? Hier erfahren Sie, wie Sie die Entwicklung unterstützen können."},
+    {"Tprog", "laspenden.help", u"Tallowin help: capturing, replacing, saving and regular expressions",
+     u"Hilfe zu Tallowin: Erfassen, Ersetzen, Speichern und reguläre Ausdrücke"},
+    {"Tprog", "laspenden.support", u"Questions or problems? How to report a bug or an improvement.",
+     u"Fragen oder Probleme? So melden Sie einen Fehler oder eine Verbesserung."},
+
+    // --- The message box's summary of errors that came while it was open --------
+    {"Tprog", "errorReport.repeated.format", u"(repeated %1 times)", u"(%1-mal wiederholt)"},
+    {"Tprog", "errorReport.oneOther.format", u"(and 1 more error: %1)", u"(und ein weiterer Fehler: %1)"},
+    {"Tprog", "errorReport.others.format", u"(and %1 more errors, the last: %2)",
+     u"(und %1 weitere Fehler, zuletzt: %2)"},
+
     // --- Status line texts of the main window ----------------------------------
     {"Tprog", "statusBar.waylandFallback",
      u"This Wayland desktop offers no data-control: the clipboard is watched through X11 (XWayland).",
@@ -277,6 +292,12 @@ std::u16string_view UiText(std::string_view window, std::string_view control, La
   return {};
 }
 
+std::string LanguageEntryName(Language language) {
+  std::string name = "einst_spr_";
+  for (const char16_t c : LanguageCode(language)) name.push_back(static_cast<char>(c));
+  return name;
+}
+
 FooterLink FooterLinkForTick(int tick) {
   if (tick % 3 == 0) return FooterLink::Donate;
   if (tick % 2 != 0) return FooterLink::Help;
@@ -284,17 +305,13 @@ FooterLink FooterLinkForTick(int tick) {
 }
 
 std::u16string_view FooterLinkCaption(FooterLink link, Language language) {
-  const bool de = language == Language::German;
   switch (link) {
     case FooterLink::Donate:
-      return de ? u"Gefällt Ihnen Tallowin? Hier erfahren Sie, wie Sie die Entwicklung unterstützen können."
-                : u"Do you like Tallowin? Find out how you can support its development.";
+      return UiText("Tprog", "laspenden.donate", language);
     case FooterLink::Help:
-      return de ? u"Hilfe zu Tallowin: Erfassen, Ersetzen, Speichern und reguläre Ausdrücke"
-                : u"Tallowin help: capturing, replacing, saving and regular expressions";
+      return UiText("Tprog", "laspenden.help", language);
     case FooterLink::Support:
-      return de ? u"Fragen oder Probleme? So melden Sie einen Fehler oder eine Verbesserung."
-                : u"Questions or problems? How to report a bug or an improvement.";
+      return UiText("Tprog", "laspenden.support", language);
   }
   return {};
 }

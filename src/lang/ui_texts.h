@@ -1,5 +1,5 @@
 #pragma once
-// Every interface text of the program's windows in both languages, in one table
+// Every interface text of the program's windows in every language, in one table
 // keyed by window and control.
 //
 // A control is named by its object name. The re-texting walk of a window looks
@@ -14,6 +14,7 @@
 // itself, at the moment it shows it.
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "base/language.h"
@@ -25,10 +26,9 @@ inline constexpr std::u16string_view kApplicationTitle = u"Tallowin - Brannick M
 struct UiTextRow {
   std::string_view window;   // "Tprog", "Tstart", "Teinstregex", "Tcutauswahl", "Teinstausgabe", "Tray"
   std::string_view control;  // object name, with an optional suffix
-  std::u16string_view english;
-  std::u16string_view german;
+  PerLanguage<std::u16string_view> texts;  // in the order of kLanguages
 
-  std::u16string_view In(Language language) const { return language == Language::German ? german : english; }
+  std::u16string_view In(Language language) const { return InLanguage(texts, language); }
 };
 
 // The rows of every window, each window's in the order its routine sets them.
@@ -37,6 +37,10 @@ std::span<const UiTextRow> UiTextTable();
 // The text of `control` on `window` in `language`; an empty view when the table
 // has none.
 std::u16string_view UiText(std::string_view window, std::string_view control, Language language);
+
+// The object name of the language menu's entry for `language`: "einst_spr_<code>".
+// Its caption is the language's own name, the same in every column.
+std::string LanguageEntryName(Language language);
 
 // The footer link line: rotates every 10 seconds among three captions.
 enum class FooterLink { Donate, Help, Support };

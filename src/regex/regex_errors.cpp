@@ -5,8 +5,7 @@ namespace {
 
 struct ErrorTexts {
   int code;
-  const char16_t* english;
-  const char16_t* german;
+  PerLanguage<std::u16string_view> texts;  // in the order of kLanguages
 };
 
 constexpr ErrorTexts kTexts[] = {
@@ -45,14 +44,15 @@ constexpr ErrorTexts kTexts[] = {
      u"Ausdruck zu aufwendig f\u00FCr diesen Text: Suche wegen zu hohen Speicherbedarfs abgebrochen"},
 };
 
+constexpr PerLanguage<std::u16string_view> kUnknownError = {u"Unknown Error", u"Unbekannter Fehler"};
+
 }  // namespace
 
 std::u16string ErrorText(int code, Language language) {
-  const bool english = language == Language::English;
   for (const ErrorTexts& t : kTexts) {
-    if (t.code == code) return english ? t.english : t.german;
+    if (t.code == code) return std::u16string(InLanguage(t.texts, language));
   }
-  return english ? u"Unknown Error" : u"Unbekannter Fehler";
+  return std::u16string(InLanguage(kUnknownError, language));
 }
 
 }  // namespace tallowin

@@ -43,25 +43,35 @@ constexpr SettingDescriptor Bool(S id, K kind, W window, bool on, RadioGroup gro
   return d;
 }
 
-constexpr SettingDescriptor TextOf(S id, K kind, W window, std::u16string_view english, InputFilter filter = InputFilter::None,
-                         std::u16string_view german = {}, std::optional<std::u16string_view> reset = std::nullopt) {
+constexpr SettingDescriptor TextOf(S id, K kind, W window, std::u16string_view text, InputFilter filter = InputFilter::None) {
   SettingDescriptor d = Base(id, kind, window);
-  d.startText = english;
-  d.startTextGerman = german;
+  d.startText[0] = text;
   d.filter = filter;
+  return d;
+}
+
+// A text that reads differently per language and follows a switch as `follow` says.
+constexpr SettingDescriptor InEachLanguage(SettingDescriptor d, const Term& start, LanguageFollow follow,
+                                          std::u16string_view reset) {
+  d.startText = start;
+  d.follow = follow;
   d.resetText = reset;
   return d;
 }
 
-// Item lists of the editable choices.
-constexpr std::u16string_view kImageNamesEn[] = {u"Clipboard Image %num%", u"Clipboard Image %date% %time%",
-                                                 u"%date% %time%"};
-constexpr std::u16string_view kImageNamesDe[] = {u"Bild aus der Zwischenablage %num%",
-                                                 u"Bild aus der Zwischenablage %date% %time%", u"%date% %time%"};
-constexpr std::u16string_view kTextNamesEn[] = {u"Clipboard Text %num%", u"Clipboard Text %date% %time%",
-                                                u"%date% %time%"};
-constexpr std::u16string_view kTextNamesDe[] = {u"Text aus der Zwischenablage %num%",
-                                                u"Text aus der Zwischenablage %date% %time%", u"%date% %time%"};
+// Texts and item lists that read differently per language, one row per text.
+constexpr Term kImageFormatStart = {u"*.jpg - JPEG-Image", u"*.jpg - JPEG-Bild"};
+constexpr Term kImageWords[] = {kImageWord};
+constexpr Term kImageNames[] = {{u"Clipboard Image %num%", u"Bild aus der Zwischenablage %num%"},
+                                {u"Clipboard Image %date% %time%", u"Bild aus der Zwischenablage %date% %time%"},
+                                {u"%date% %time%", u"%date% %time%"}};
+constexpr Term kTextNames[] = {{u"Clipboard Text %num%", u"Text aus der Zwischenablage %num%"},
+                               {u"Clipboard Text %date% %time%", u"Text aus der Zwischenablage %date% %time%"},
+                               {u"%date% %time%", u"%date% %time%"}};
+// One row per scaling method, in the order FilterFromName reads them: bicubic, bilinear, nearest.
+constexpr Term kMethods[] = {{u"Bicubic", u"Bikubisch"}, {u"Bilinear", u"Bilinear"}, {u"Nearest", u"Nächster Nachbar"}};
+
+// Item lists that read the same in every language.
 constexpr std::u16string_view kTextFormats[] = {u".txt", u".log", u".php", u".htm", u".html"};
 constexpr std::u16string_view kImageSizes[] = {u"100",  u"240",  u"320",  u"480",  u"600",  u"640",  u"720",
                                                u"768",  u"800",  u"864",  u"1024", u"1152", u"1280", u"1366",
@@ -69,13 +79,14 @@ constexpr std::u16string_view kImageSizes[] = {u"100",  u"240",  u"320",  u"480"
 constexpr std::u16string_view kMargins[] = {u"0", u"10", u"25", u"50", u"75", u"100", u"250", u"500", u"1000"};
 constexpr std::u16string_view kQualities[] = {u"100", u"90", u"85", u"80", u"75",
                                               u"70",  u"60", u"40", u"20", u"1"};
-constexpr std::u16string_view kMethodsEn[] = {u"Bicubic", u"Bilinear", u"Nearest"};
-constexpr std::u16string_view kMethodsDe[] = {u"Bikubisch", u"Bilinear", u"Nächster Nachbar"};
 
-constexpr SettingDescriptor WithItems(SettingDescriptor d, std::span<const std::u16string_view> english,
-                                      std::span<const std::u16string_view> german = {}) {
-  d.items = english;
-  d.itemsGerman = german;
+constexpr SettingDescriptor WithItems(SettingDescriptor d, std::span<const std::u16string_view> items) {
+  d.items = items;
+  return d;
+}
+
+constexpr SettingDescriptor WithItems(SettingDescriptor d, std::span<const Term> items) {
+  d.itemsByLanguage = items;
   return d;
 }
 
@@ -111,13 +122,14 @@ constexpr Table BuildTable() {
   push(Bool(S::cb_history_img, K::Flag, M, true));
   push(Bool(S::cb_history_dblclick, K::Flag, M, true));
   push(Bool(S::cb_suchenersetzen, K::Flag, M, false));
-  SettingDescriptor format = TextOf(S::saveimg_format, K::EditableChoice, M, u"*.jpg - JPEG-Image", Name,
-                                    u"*.jpg - JPEG-Bild", u"*.jpg - JPEG-Image");
+  SettingDescriptor format = InEachLanguage(TextOf(S::saveimg_format, K::EditableChoice, M, {}, Name),
+                                            kImageFormatStart, LanguageFollow::Words, kImageFormatStart[0]);
   format.itemsFromImageFormats = true;
+  format.terms = kImageWords;
   push(format);
-  push(WithItems(TextOf(S::saveimg_name, K::EditableChoice, M, u"Clipboard Image %num%", Name,
-                        u"Bild aus der Zwischenablage %num%", u"Clipboard Image %num%"),
-                 kImageNamesEn, kImageNamesDe));
+  push(WithItems(InEachLanguage(TextOf(S::saveimg_name, K::EditableChoice, M, {}, Name), kImageNames[0],
+                                LanguageFollow::Template, kImageNames[0][0]),
+                 kImageNames));
   push(TextOf(S::saveimg_ordner, K::Text, M, u"", Folder));
   push(Bool(S::save_img_vorher, K::Flag, M, false));
   push(Bool(S::save_img_nachher, K::Flag, M, true));
@@ -127,9 +139,9 @@ constexpr Table BuildTable() {
   push(Bool(S::act_resizeimg_prop, K::Flag, M, true));
   push(Bool(S::cb_resizeimg, K::Flag, M, false));
   push(WithItems(TextOf(S::savetxt_format, K::EditableChoice, M, u".txt", Name), kTextFormats));
-  push(WithItems(TextOf(S::savetxt_name, K::EditableChoice, M, u"Clipboard Text %num%", Name,
-                        u"Text aus der Zwischenablage %num%", u"Clipboard Text %num%"),
-                 kTextNamesEn, kTextNamesDe));
+  push(WithItems(InEachLanguage(TextOf(S::savetxt_name, K::EditableChoice, M, {}, Name), kTextNames[0],
+                                LanguageFollow::Template, kTextNames[0][0]),
+                 kTextNames));
   push(TextOf(S::savetxt_ordner, K::Text, M, u"", Folder));
   push(Bool(S::cb_savetxt, K::Flag, M, false));
   push(TextOf(S::act_textadd_vorne, K::Memo, M, u""));
@@ -164,9 +176,11 @@ constexpr Table BuildTable() {
   push(Bool(S::act_sizehochquerformat, K::Flag, O, true));
   push(Bool(S::act_sizekleiner, K::Flag, O, true));
   push(Bool(S::act_sizebigger, K::Flag, O, true));
-  push(WithItems(TextOf(S::act_sizemethode, K::EditableChoice, O, u"Bicubic", InputFilter::None, u"Bikubisch",
-                        u"Bicubic"),
-                 kMethodsEn, kMethodsDe));
+  SettingDescriptor method = WithItems(InEachLanguage(TextOf(S::act_sizemethode, K::EditableChoice, O, {}),
+                                                     kMethods[0], LanguageFollow::Names, kMethods[0][0]),
+                                      kMethods);
+  method.terms = kMethods;
+  push(method);
 
   push(Bool(S::cb_caseinsensitive_i, K::Flag, R, false));
   push(Bool(S::cb_multiline_m, K::Flag, R, false));
@@ -194,7 +208,6 @@ constexpr bool InControlOrder(const Table& t) {
 static_assert(InControlOrder(kTable), "the settings table must list every setting once, in control order");
 
 const Table& TableRows() { return kTable; }
-
 
 }  // namespace
 
@@ -227,8 +240,12 @@ void SetImageFormatItemsProvider(ImageFormatItemsProvider provider) { imageForma
 std::vector<std::u16string> DefaultItems(Setting s, Language language) {
   const SettingDescriptor& d = Describe(s);
   if (d.itemsFromImageFormats) return imageFormatItems ? imageFormatItems(language) : std::vector<std::u16string>{};
-  const auto list = language == Language::German && !d.itemsGerman.empty() ? d.itemsGerman : d.items;
-  return {list.begin(), list.end()};
+  if (!d.itemsByLanguage.empty()) {
+    std::vector<std::u16string> items;
+    for (const Term& item : d.itemsByLanguage) items.emplace_back(InLanguage(item, language));
+    return items;
+  }
+  return {d.items.begin(), d.items.end()};
 }
 
 CaptureSettings::CaptureSettings(Language language)
@@ -238,8 +255,7 @@ CaptureSettings::CaptureSettings(Language language)
     if (d.IsBool()) {
       values_[i] = d.startOn;
     } else if (d.IsText()) {
-      const bool german = language == Language::German && !d.startTextGerman.empty();
-      values_[i] = std::u16string(german ? d.startTextGerman : d.startText);
+      values_[i] = std::u16string(d.StartText(language));
     } else {
       values_[i] = d.startInt;
     }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/language.h"
+#include "settings/language_terms.h"
 #include "settings/setting_id.h"
 
 namespace tallowin {
@@ -40,6 +41,21 @@ enum class RadioGroup { None, CutMode, TextEncoding };
 // Characters refused when typed into a box (pasted or loaded text is never filtered).
 enum class InputFilter { None, FileNamePart, FolderPath, DigitsOnly, Quality };
 
+// How a setting's value and items follow a switch of the interface language
+// (the language routine of its owning window applies it).
+enum class LanguageFollow {
+  None,
+  // The items become the new language's; a switch (not the routine after a
+  // configuration load) also puts the new language's start text in.
+  Template,
+  // Every word of `terms` in the text and in each item becomes the new
+  // language's word for it, wherever it stands; the rest of each text is kept.
+  Words,
+  // A text or item that is exactly one of `terms`, in any language, becomes
+  // that term in the new language; any other text is the user's and stays.
+  Names,
+};
+
 struct SettingDescriptor {
   Setting id;
   std::string_view name;
@@ -48,22 +64,28 @@ struct SettingDescriptor {
   RadioGroup group = RadioGroup::None;
   InputFilter filter = InputFilter::None;
   // Start-up value: a flag/choice/visibility/menu flag reads startOn, a text kind
-  // reads startText (startTextGerman when the interface is German at creation),
-  // an integer startInt.
+  // reads startText in the interface language at creation, an integer startInt.
   bool startOn = false;
-  std::u16string_view startText;
-  std::u16string_view startTextGerman;  // empty: same as startText
+  PerLanguage<std::u16string_view> startText;  // only [0] set: the same in every language
   std::int32_t startInt = 0;
   std::int32_t minInt = 0;
   std::int32_t maxInt = 0;
   // The value the reset command sets where it differs from the start-up value.
   std::optional<std::u16string_view> resetText;
-  // Suggested items of an editable choice (German ones when they differ).
+  // Suggested items of an editable choice: the same in every language, or
+  // (itemsByLanguage) one row per item with its text in every language.
   std::span<const std::u16string_view> items;
-  std::span<const std::u16string_view> itemsGerman;
+  std::span<const Term> itemsByLanguage;
   // The items are the image file formats, supplied by the image output code.
   bool itemsFromImageFormats = false;
+  LanguageFollow follow = LanguageFollow::None;
+  // The words or names LanguageFollow::Words and ::Names exchange, each in every language.
+  std::span<const Term> terms;
 
+  std::u16string_view StartText(Language language = Language{}) const {
+    const std::u16string_view text = InLanguage(startText, language);
+    return text.empty() ? startText[0] : text;
+  }
   bool IsBool() const {
     return kind == SettingKind::Flag || kind == SettingKind::Choice || kind == SettingKind::Visibility ||
            kind == SettingKind::MenuFlag;

@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "backends/qt_text.h"
+#include "lang/ui_texts.h"
 
 namespace tallowin {
 namespace {
@@ -48,17 +49,12 @@ QString ErrorReportText(const QString& message) {
 }
 
 QString ErrorRepeatLine(int repeats, Language language) {
-  if (language == Language::German) return QStringLiteral("(%1-mal wiederholt)").arg(repeats);
-  return QStringLiteral("(repeated %1 times)").arg(repeats);
+  return ToQString(UiText("Tprog", "errorReport.repeated.format", language)).arg(repeats);
 }
 
 QString ErrorOthersLine(int others, const QString& last, Language language) {
-  if (language == Language::German) {
-    return others == 1 ? QStringLiteral("(und ein weiterer Fehler: %1)").arg(last)
-                       : QStringLiteral("(und %1 weitere Fehler, zuletzt: %2)").arg(others).arg(last);
-  }
-  return others == 1 ? QStringLiteral("(and 1 more error: %1)").arg(last)
-                     : QStringLiteral("(and %1 more errors, the last: %2)").arg(others).arg(last);
+  if (others == 1) return ToQString(UiText("Tprog", "errorReport.oneOther.format", language)).arg(last);
+  return ToQString(UiText("Tprog", "errorReport.others.format", language)).arg(others).arg(last);
 }
 
 void SetErrorReportLanguage(Language language) { ReportLanguage() = language; }

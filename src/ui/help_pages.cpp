@@ -8,6 +8,15 @@
 
 namespace tallowin {
 
+QString HelpPageName(const QString& page, Language language) {
+  const QString suffix = QString::fromLatin1(LanguageRowOf(language).helpSuffix);
+  static const QString kExtension = QStringLiteral(".html");
+  if (suffix.isEmpty() || !page.endsWith(kExtension)) return page;
+  QString stem = page.chopped(kExtension.size());
+  if (stem.endsWith(suffix)) return page;
+  return stem + suffix + kExtension;
+}
+
 bool OpenInDefaultBrowser(const QUrl& page) { return QDesktopServices::openUrl(page); }
 
 QString NoBrowserMessage(const QUrl& page, Language language) {

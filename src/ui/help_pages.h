@@ -11,6 +11,11 @@
 
 namespace tallowin {
 
+// The file name of help page `page` ("regex.html") in `language`: the language's
+// help suffix before the extension ("regex_de.html"). A name that already ends
+// in the suffix is left as it is.
+QString HelpPageName(const QString& page, Language language);
+
 // Shows `page`; false when nothing could be started to show it.
 using PageOpener = std::function<bool(const QUrl&)>;
 

@@ -27,7 +27,12 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <deque>
+#include <span>
+#include <string>
 
 #include "app/window_sizing.h"
 #include "base/errors.h"
@@ -232,6 +237,8 @@ MenuEntry Command(const char* name, std::function<void()> run, QAction** made = 
 
 void MainWindow::BuildMenus() {
   QMenuBar* bar = menuBar();
+  // The object names the entries below are made with; alive until the menus stand.
+  std::deque<std::string> names;
   MenuEntry captureSwitch;
   captureSwitch.name = "m_einst_aktiv";
   captureSwitch.checkable = true;
@@ -239,12 +246,22 @@ void MainWindow::BuildMenus() {
   captureSwitch.shortcutContext = Qt::ApplicationShortcut;
   captureSwitch.toggled = [this](bool on) { session_.Capture().Set(on); };
   captureSwitch.made = &einstAktiv_;
-  // einst_spr_deClick, einst_spr_enClick: the check marks follow from the routine.
-  MenuEntry german = Command("einst_spr_de", [this] { core_->language.SwitchLanguage(Language::German); },
-                             &einstSprDe_);
-  MenuEntry english = Command("einst_spr_en", [this] { core_->language.SwitchLanguage(Language::English); },
-                              &einstSprEn_);
-  german.checkable = english.checkable = true;
+  // One entry per language, "einst_spr_<code>", in the order of the languages'
+  // own names; the check marks follow from the routine.
+  const auto languages = AllLanguages();
+  std::vector<Language> order(languages.begin(), languages.end());
+  const auto ownName = [](Language l) { return UiText("Tprog", LanguageEntryName(l), l); };
+  std::stable_sort(order.begin(), order.end(), [&](Language a, Language b) { return ownName(a) < ownName(b); });
+  languageEntries_.assign(order.size(), {nullptr, Language{}});
+  std::vector<MenuEntry> languageChoices;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const Language entry = order[i];
+    languageEntries_[i].second = entry;
+    MenuEntry choice = Command(names.emplace_back(LanguageEntryName(entry)).c_str(),
+                               [this, entry] { core_->language.SwitchLanguage(entry); }, &languageEntries_[i].first);
+    choice.checkable = true;
+    languageChoices.push_back(std::move(choice));
+  }
 
   AddMenu(bar, "Programm1",
           {Command("m_bugreport", [this] { OpenDoc(QStringLiteral("support.html")); }), Separator(),
@@ -252,38 +269,33 @@ void MainWindow::BuildMenus() {
           this);
   AddMenu(bar, "einst",
           {captureSwitch, Separator(), Command("einst_akt", [this] { ShowOutputSettings(); }),
-           Command("einst_regex", [this] { ShowRegexOptions(); }), Submenu("einst_spr", {german, english})},
+           Command("einst_regex", [this] { ShowRegexOptions(); }), Submenu("einst_spr", languageChoices)},
           this);
   einstAktiv_->setChecked(session_.Capture().On());
   captureShown_ = session_.Capture().Observe([this](bool on) { einstAktiv_->setChecked(on); });
   // The configuration menu: eight fixed entries, then one per known file.
   configurations_->Attach(AddMenu(bar, "m_konfig", configurations_->MenuEntries(), this));
 
-  // The link and help menus, one pair per language; the language routine shows
-  // the pair of the current language. Each opens the pages of its own language.
-  const struct {
-    const char* menu;
-    bool german;
-    std::initializer_list<std::pair<const char*, const char*>> entries;  // entry, page
-  } helpMenus[] = {
-      {"m_soft_de", true, {{"m_soft_de_about", "about_de.html"}, {"m_soft_de_donate", "donate_de.html"}}},
-      {"Hilfe1", true,
-       {{"Hilfe1_index", "index_de.html"}, {"Hilfe1_regex", "regex_de.html"}, {"Hilfe1_support", "support_de.html"}}},
-      {"m_soft_en", false, {{"m_soft_en_about", "about.html"}, {"m_soft_en_donate", "donate.html"}}},
-      {"Information1", false,
-       {{"Information1_index", "index.html"}, {"Information1_regex", "regex.html"},
-        {"Information1_support", "support.html"}}},
-  };
-  for (const auto& m : helpMenus) {
+  // The link and help menus, one pair per language (named in the table of
+  // languages); the language routine shows the pair of the current language.
+  // Each opens the pages of its own language.
+  constexpr const char* kSoftwareEntries[][2] = {{"_about", "about.html"}, {"_donate", "donate.html"}};
+  constexpr const char* kHelpEntries[][2] = {
+      {"_index", "index.html"}, {"_regex", "regex.html"}, {"_support", "support.html"}};
+  const auto addHelpMenu = [&](std::string_view name, Language own, std::span<const char* const[2]> pages) {
     std::vector<MenuEntry> entries;
-    for (const auto& [entry, page] : m.entries) {
-      const QString file = QString::fromLatin1(page);
-      entries.push_back(Command(entry, [this, file] {
+    for (const auto& [suffix, page] : pages) {
+      const QString file = HelpPageName(QString::fromLatin1(page), own);
+      entries.push_back(Command(names.emplace_back(std::string(name) + suffix).c_str(), [this, file] {
         OpenHelpPage(OpenInDefaultBrowser, QUrl::fromLocalFile(ToQString(options_.docsFolder) + file),
                      core_->CurrentLanguage());
       }));
     }
-    languageMenus_.emplace_back(AddMenu(bar, m.menu, entries, this), m.german);
+    languageMenus_.emplace_back(AddMenu(bar, names.emplace_back(name).c_str(), entries, this), own);
+  };
+  for (const Language own : AllLanguages()) {
+    addHelpMenu(LanguageRowOf(own).softwareMenu, own, kSoftwareEntries);
+    addHelpMenu(LanguageRowOf(own).helpMenu, own, kHelpEntries);
   }
 }
 
@@ -517,10 +529,8 @@ void MainWindow::Sprache(Language language) {
   RetextWindow(this, "Tprog", language);
   pickerTitle_ = WindowText("Tprog", "folder_picker.title", language);
   // The link and help menus of the current language are shown, the others hidden.
-  const bool german = language == Language::German;
-  for (const auto& [menu, forGerman] : languageMenus_) menu->menuAction()->setVisible(forGerman == german);
-  einstSprDe_->setChecked(german);
-  einstSprEn_->setChecked(!german);
+  for (const auto& [menu, own] : languageMenus_) menu->menuAction()->setVisible(own == language);
+  for (const auto& [entry, own] : languageEntries_) entry->setChecked(own == language);
   footerTicks_ = 0;
   ShowFooterLink(FooterLink::Donate);
   ShowTextCutNote();
@@ -736,7 +746,7 @@ void MainWindow::ShowTextCutNote() {
   const std::size_t size = core_->views.TextSize();
   textCutNote_->setVisible(size > kShownTextLimit);
   if (size <= kShownTextLimit) return;
-  const QLocale locale(core_->CurrentLanguage() == Language::German ? QLocale::German : QLocale::English);
+  const QLocale locale(QString::fromLatin1(LanguageRowOf(core_->CurrentLanguage()).localeName));
   textCutNote_->setText(WindowText("Tprog", "display_txt_cut.format", core_->CurrentLanguage())
                             .arg(locale.toString(static_cast<qulonglong>(kShownTextLimit)),
                                  locale.toString(static_cast<qulonglong>(size))));
@@ -752,12 +762,8 @@ void MainWindow::OpenDoc(const QString& page) {
 }
 
 QString MainWindow::DocPath(const QString& page) const {
-  // Every page has a German version "<name>_de.html" beside it.
-  QString name = page;
-  if (core_->CurrentLanguage() == Language::German && !name.endsWith(QLatin1String("_de.html"))) {
-    name.replace(QRegularExpression(QStringLiteral("\\.html$")), QStringLiteral("_de.html"));
-  }
-  return ToQString(options_.docsFolder) + name;
+  // Every page has a version in each language beside it ("<name>_de.html").
+  return ToQString(options_.docsFolder) + HelpPageName(page, core_->CurrentLanguage());
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -905,7 +911,7 @@ ConfigurationWindow MainWindow::ConfigurationTarget() {
 
 void MainWindow::ReapplyLanguage() {
   // A load keeps the name templates it has just set.
-  core_->language.SwitchLanguage(core_->CurrentLanguage(), TemplateTexts::Keep);
+  core_->ApplyLanguageAfterLoad();
 }
 
 bool MainWindow::ConfigCaptionFits(std::string_view caption) const {

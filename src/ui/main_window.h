@@ -68,8 +68,8 @@ class MainWindow : public QMainWindow {
   // FormResize: the actions area takes three fifths of the right column, the
   // history column a third of the width.
   void ApplyResizeRule();
-  // The file a help page opens: its German version ("<name>_de.html") under the
-  // German interface.
+  // The file a help page opens: its version in the interface language
+  // ("<name>_de.html" under the German interface).
   QString DocPath(const QString& page) const;
   // The status line says that the clipboard's connection is lost (the backend
   // connects again by itself) until it works again.
@@ -213,9 +213,8 @@ class MainWindow : public QMainWindow {
   std::vector<QWidget*> sectionHeaders_;
   std::vector<QWidget*> sectionBodies_;
   std::vector<ObserverHandle> observers_;  // the window's own reactions to setting changes
-  QAction* einstSprDe_ = nullptr;
-  QAction* einstSprEn_ = nullptr;
-  std::vector<std::pair<QMenu*, bool>> languageMenus_;  // the link and help menus, and whether each is the German one
+  std::vector<std::pair<QAction*, Language>> languageEntries_;  // the language menu's entries
+  std::vector<std::pair<QMenu*, Language>> languageMenus_;      // the link and help menus, and the language each reads in
   QString pickerTitle_;                                  // of the folder picker both save sections open
 };
 

@@ -11,9 +11,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "app/output_settings_logic.h"
 #include "lang/ui_texts.h"
 #include "backends/qt_text.h"
+#include "ui/language_texts.h"
 #include "ui/setting_binder.h"
 
 namespace tallowin {
@@ -41,10 +41,6 @@ QLabel* WrappedLabel(const char* name) {
 
 }  // namespace
 
-QString OutputSettingsText(std::string_view key, Language language) {
-  return ToQString(UiText("Teinstausgabe", key, language));
-}
-
 Teinstausgabe::Teinstausgabe(CaptureSettings& settings, Language language, QString docsFolder, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint),
@@ -71,27 +67,21 @@ Teinstausgabe::Teinstausgabe(CaptureSettings& settings, Language language, QStri
 
 Teinstausgabe::~Teinstausgabe() = default;
 
-template <class W>
-W* Teinstausgabe::Captioned(W* widget, const char* key) {
-  captioned_.emplace_back(widget, key);
-  return widget;
-}
-
 QWidget* Teinstausgabe::BuildImageGroup() {
-  auto* group = Captioned(new QGroupBox, "GroupBox1");
+  auto* group = new QGroupBox;
   group->setObjectName(QStringLiteral("GroupBox1"));
   auto* column = new QVBoxLayout(group);
   column->setContentsMargins(kGroupMargins);
   column->setSpacing(3);
-  column->addWidget(Captioned(WrappedLabel("Label1"), "Label1"));
+  column->addWidget(WrappedLabel("Label1"));
   auto* row = new QHBoxLayout;
-  auto* quality = Captioned(new QComboBox, "out_quality.name");
+  auto* quality = new QComboBox;
   binder_->BindCombo(quality, Setting::out_quality);
   quality->setFixedWidth(60);
   // No completion from the item list: typing "1" must leave "1" in the box (the
   // key rules look at the text as typed, and the slider follows every key).
   quality->setCompleter(nullptr);
-  scrollBar1_ = Captioned(new QScrollBar(Qt::Horizontal), "ScrollBar1.name");
+  scrollBar1_ = new QScrollBar(Qt::Horizontal);
   scrollBar1_->setObjectName(SettingObjectName(Setting::ScrollBar1));
   const SettingDescriptor& bar = Describe(Setting::ScrollBar1);
   scrollBar1_->setRange(bar.minInt, bar.maxInt);
@@ -108,7 +98,7 @@ QWidget* Teinstausgabe::BuildImageGroup() {
   row->addWidget(quality);
   row->addWidget(scrollBar1_, 1);
   column->addLayout(row);
-  auto* progressive = Captioned(new QCheckBox, "progressivaktiv");
+  auto* progressive = new QCheckBox;
   // The longest caption of the window; set a trace tighter so it fits.
   QFont tight = progressive->font();
   tight.setLetterSpacing(QFont::PercentageSpacing, 96);
@@ -119,7 +109,7 @@ QWidget* Teinstausgabe::BuildImageGroup() {
 }
 
 QWidget* Teinstausgabe::BuildResizeGroup() {
-  auto* group = Captioned(new QGroupBox, "GroupBox3");
+  auto* group = new QGroupBox;
   group->setObjectName(QStringLiteral("GroupBox3"));
   auto* column = new QVBoxLayout(group);
   column->setContentsMargins(kGroupMargins);
@@ -127,14 +117,13 @@ QWidget* Teinstausgabe::BuildResizeGroup() {
   for (Setting s : {Setting::act_sizehochquerformat, Setting::act_sizekleiner, Setting::act_sizebigger}) {
     auto* box = new QCheckBox;
     binder_->BindCheck(box, s);
-    captioned_.emplace_back(box, std::string(Describe(s).name));
     column->addWidget(box);
   }
   auto* row = new QHBoxLayout;
   row->setSpacing(6);
-  auto* label2 = Captioned(new QLabel, "Label2");
+  auto* label2 = new QLabel;
   label2->setObjectName(QStringLiteral("Label2"));
-  auto* method = Captioned(new QComboBox, "act_sizemethode.name");
+  auto* method = new QComboBox;
   binder_->BindCombo(method, Setting::act_sizemethode);
   label2->setBuddy(method);
   label2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -145,20 +134,19 @@ QWidget* Teinstausgabe::BuildResizeGroup() {
 }
 
 QWidget* Teinstausgabe::BuildTextGroup() {
-  auto* group = Captioned(new QGroupBox, "GroupBox2");
+  auto* group = new QGroupBox;
   group->setObjectName(QStringLiteral("GroupBox2"));
   auto* column = new QVBoxLayout(group);
   column->setContentsMargins(kGroupMargins);
   column->setSpacing(2);
-  column->addWidget(Captioned(WrappedLabel("Label5"), "Label5"));
+  column->addWidget(WrappedLabel("Label5"));
   for (Setting s : kEncodingButtons) {
     auto* button = new QRadioButton;
     binder_->BindCheck(button, s);
-    captioned_.emplace_back(button, std::string(Describe(s).name));
     column->addWidget(button);
   }
-  column->addWidget(Captioned(WrappedLabel("Label4"), "Label4"));
-  label7_ = Captioned(new QLabel, "Label7.name");
+  column->addWidget(WrappedLabel("Label4"));
+  label7_ = new QLabel;
   label7_->setObjectName(QStringLiteral("Label7"));
   label7_->setTextFormat(Qt::RichText);
   label7_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -171,30 +159,16 @@ QWidget* Teinstausgabe::BuildTextGroup() {
 
 void Teinstausgabe::Sprache(Language language) {
   language_ = language;
-  setWindowTitle(OutputSettingsText("Teinstausgabe", language));
-  for (auto& [widget, key] : captioned_) {
-    const QString text = OutputSettingsText(key, language);
-    widget->setAccessibleName(text);
-    if (key.ends_with(".name")) continue;
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      button->setText(text);
-    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-      label->setText(text);
-    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
-      group->setTitle(text);
-    }
-  }
+  RetextWindow(this, "Teinstausgabe", language);
   const QString address = InformationPage(language).toString();
   label7_->setText(QStringLiteral("<a href=\"%1\" style=\"color:#B3820F; font-weight:bold; text-decoration:underline\">"
                                   "%2</a>")
                        .arg(address.toHtmlEscaped(), address.toHtmlEscaped()));
-  ExchangeResizeMethodNames(settings_, language);
   binder_->RefreshAll();
 }
 
 QUrl Teinstausgabe::InformationPage(Language language) const {
-  return QUrl::fromLocalFile(docsFolder_ +
-                             (language == Language::German ? QStringLiteral("image-formats_de.html") : QStringLiteral("image-formats.html")));
+  return QUrl::fromLocalFile(docsFolder_ + HelpPageName(QStringLiteral("image-formats.html"), language));
 }
 
 }  // namespace tallowin

@@ -34,8 +34,9 @@ class Teinstausgabe : public QDialog {
   Teinstausgabe(CaptureSettings& settings, Language language, QString docsFolder, QWidget* parent = nullptr);
   ~Teinstausgabe() override;
 
-  // The texts of `language`; the scaling method names are exchanged in the
-  // setting, so the chosen method stays chosen.
+  // The texts of `language`, through the re-texting walk over the dialog's
+  // controls. The scaling method's names follow the switch in the setting, by
+  // the core's part of this window's routine.
   void Sprache(Language language);
 
   // The page Label7 names and opens: the formats page in the docs folder.
@@ -48,8 +49,6 @@ class Teinstausgabe : public QDialog {
   QWidget* BuildImageGroup();
   QWidget* BuildResizeGroup();
   QWidget* BuildTextGroup();
-  template <class W>
-  W* Captioned(W* widget, const char* key);
 
   CaptureSettings& settings_;
   QString docsFolder_;
@@ -59,11 +58,6 @@ class Teinstausgabe : public QDialog {
   ObserverHandle scrollObserver_;
   PageOpener openPage_ = OpenInDefaultBrowser;
   Language language_;  // of the texts shown, and of a report that a page could not be shown
-  std::vector<std::pair<QWidget*, std::string>> captioned_;  // widgets whose text follows the language
 };
-
-// The text of one dialog element in `language` ("Teinstausgabe" is the window
-// title); empty for an unknown key. The dialog's whole text table is behind it.
-QString OutputSettingsText(std::string_view key, Language language);
 
 }  // namespace tallowin

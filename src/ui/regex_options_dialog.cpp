@@ -182,7 +182,7 @@ void Teinstregex::Sprache(Language language) {
 }
 
 QUrl Teinstregex::InformationPage(Language language, bool modifiersSection) const {
-  const QString page = language == Language::German ? QStringLiteral("regex_de.html") : QStringLiteral("regex.html");
+  const QString page = HelpPageName(QStringLiteral("regex.html"), language);
   QUrl url = QUrl::fromLocalFile(docsFolder_ + page);
   if (modifiersSection) url.setFragment(QStringLiteral("modifiers"));
   return url;

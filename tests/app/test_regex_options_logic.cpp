@@ -75,7 +75,7 @@ TEST_F(RegexOptionsLogicTest, BoxesTakeEffectAtOnceAndStandardRestoresOnlyThem) 
   settings.SetText(Setting::zk_space, u"$zz");
   RestoreRegexOptionDefaults(settings);  // then the window is closed without apply
   EXPECT_EQ(defaults.modifiers, start.modifiers);
-  EXPECT_EQ(settings.Text(Setting::zk_word), Describe(Setting::zk_word).startText);
+  EXPECT_EQ(settings.Text(Setting::zk_word), Describe(Setting::zk_word).StartText());
   EXPECT_EQ(settings.Text(Setting::zk_space), u" $9$A$D$C");
   EXPECT_EQ(defaults.wordChars, start.wordChars);
   EXPECT_FALSE(settings.Flag(Setting::cb_caseinsensitive_i));

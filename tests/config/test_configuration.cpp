@@ -10,6 +10,7 @@
 #include "settings/setting_values.h"
 #include "config/configuration.h"
 #include "config/ini_file.h"
+#include "lang/settings_language.h"
 #include "base/integer_text.h"
 #include "text/scratch_folder.h"
 
@@ -187,7 +188,11 @@ TEST(Configuration, AGermanFileLoadedInEnglishShowsTheEnglishTexts) {
 
   CaptureSettings english(Language::English);
   ConfigurationWindow window;
-  window.applyLanguage = [&english] { ApplyLanguageToSettings(english, Language::English); };
+  window.applyLanguage = [&english] {
+    for (const OwningWindow owner : {OwningWindow::Main, OwningWindow::RegexOptions, OwningWindow::OutputSettings}) {
+      FollowLanguage(english, owner, Language::English, TemplateTexts::Keep);
+    }
+  };
   KonfigurationLaden(english, path, false, window);
   EXPECT_EQ(english.Text(Setting::saveimg_format), u"*.psd - Photoshop Image (Image)");
   EXPECT_EQ(english.Text(Setting::act_sizemethode), u"Bicubic");

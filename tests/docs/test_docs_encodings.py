@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The byte examples of the text encodings page are what the program writes.
 
-Every table row of encodings.html and encodings_de.html that names its
+Every table row of encodings.html and its language twins (encodings_de.html,
+...; one for every start page index_XX.html) that names its
 encoding button (data-setting) gives, in its first <code> of the last cell, the
 bytes of the text "a€" saved with that button. Each is checked by saving "a€"
 with `tallowin apply` and that button, and comparing the file.
@@ -65,7 +66,9 @@ def main(tallowin, docs):
     folder = tempfile.mkdtemp(prefix="tallowin-docs-")
     faults, checked = [], 0
     try:
-        for page in ("encodings.html", "encodings_de.html"):
+        pages = ["encodings" + n[len("index"):] for n in sorted(os.listdir(docs))
+                 if n == "index.html" or (n.startswith("index_") and n.endswith(".html"))]
+        for page in pages:
             parser = Rows()
             with open(os.path.join(docs, page), encoding="utf-8") as f:
                 parser.feed(f.read())

@@ -3,9 +3,10 @@
 
 - every link to a page of docs/ names a file that exists, and every #anchor an
   id on that page;
-- every page has its other-language twin (NAME.html and NAME_de.html);
-- every page can be reached from the start pages index.html and index_de.html,
-  which the help menus open.
+- every page has its twin in every language (NAME.html, NAME_de.html, ...); the
+  languages are the suffixes of the start pages index_XX.html there are;
+- every page can be reached from the start pages index.html, index_de.html,
+  ..., which the help menus open.
 
 Usage: test_docs_links.py DOCS-FOLDER
 """
@@ -36,14 +37,25 @@ def read(folder, name):
     return page
 
 
-def twin(name):
+def language_suffixes(names):
+    """"" and every "_XX" for which a start page index_XX.html exists."""
+    return [""] + sorted(n[len("index"):-len(".html")] for n in names
+                         if n.startswith("index_") and n.endswith(".html"))
+
+
+def twins(name, suffixes):
     stem = name[:-len(".html")]
-    return stem[:-3] + ".html" if stem.endswith("_de") else stem + "_de.html"
+    for suffix in suffixes:
+        if suffix and stem.endswith(suffix):
+            stem = stem[:-len(suffix)]
+            break
+    return [stem + suffix + ".html" for suffix in suffixes]
 
 
 def main(folder):
     names = sorted(n for n in os.listdir(folder) if n.endswith(".html"))
     pages = {n: read(folder, n) for n in names}
+    suffixes = language_suffixes(names)
     faults = []
     for name, page in pages.items():
         for href in page.links:
@@ -56,9 +68,10 @@ def main(folder):
                 faults.append(f"{name}: link to missing page {target}")
             elif anchor and anchor not in pages[target].ids:
                 faults.append(f"{name}: link to missing anchor {target}#{anchor}")
-        if twin(name) not in pages:
-            faults.append(f"{name}: no other-language page {twin(name)}")
-    reached, todo = set(), ["index.html", "index_de.html"]
+        for twin in twins(name, suffixes):
+            if twin not in pages:
+                faults.append(f"{name}: no other-language page {twin}")
+    reached, todo = set(), ["index" + suffix + ".html" for suffix in suffixes]
     while todo:
         name = todo.pop()
         if name in reached or name not in pages:

@@ -33,7 +33,7 @@ class FakeSwitches : public HistorySwitches {
 
 // Adds a text entry the way the pipeline does: the view holds the text plus CR LF.
 inline void AddText(HistoryModel& h, const std::u16string& text, std::tm at = At(12, 0, 0)) {
-  h.AddTextEntry(text + u"\r\n", MakeSharedText(text), at);
+  h.AddTextEntry(text + u"\r\n", MakeSharedText(text), Language::English, at);
 }
 
 inline std::vector<std::u16string> StoredTexts(const HistoryModel& h) {

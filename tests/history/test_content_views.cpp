@@ -19,6 +19,14 @@ TEST(TabStrip, TheFirstTabShowsThePageItNamesAndDetailsTheList) {
   EXPECT_EQ(v.VisiblePage(), ContentPage::Text);
   v.SetTabs(u"Bild", u"Details");
   EXPECT_EQ(v.VisiblePage(), ContentPage::Image);
+  // A tab made in any language names its page, whatever the language now.
+  for (const Language language : AllLanguages()) {
+    v.SetTabs(std::u16string(InLanguage(kTextWord, language)), u"Details");
+    EXPECT_EQ(v.VisiblePage(), ContentPage::Text) << LanguageIndex(language);
+    v.SetTabs(std::u16string(InLanguage(kImageWord, language)), u"Details");
+    EXPECT_EQ(v.VisiblePage(), ContentPage::Image) << LanguageIndex(language);
+    EXPECT_EQ(ContentViewsModel(language).Tabs()[0], InLanguage(kTextWord, language));
+  }
 }
 
 // Replacing the tab texts leaves no tab selected, so selecting the first one is

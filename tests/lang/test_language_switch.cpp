@@ -90,7 +90,7 @@ TEST(StartLanguage, GermanMarkerWinsEnglishOtherwise) {
   }
 }
 
-TEST(MainWindowLanguage, BildAndImageAreExchangedCaseSensitivelyInTextAndItems) {
+TEST(FollowLanguage, BildAndImageAreExchangedCaseSensitivelyInTextAndItems) {
   const struct {
     std::u16string english;
     std::u16string german;
@@ -104,23 +104,23 @@ TEST(MainWindowLanguage, BildAndImageAreExchangedCaseSensitivelyInTextAndItems) 
   for (const auto& c : cases) {
     CaptureSettings settings(Language::English);
     settings.SetText(Setting::saveimg_format, c.english);
-    ApplyMainWindowLanguage(settings, Language::German, TemplateTexts::Reset);
+    FollowLanguage(settings, OwningWindow::Main, Language::German, TemplateTexts::Reset);
     EXPECT_EQ(settings.Text(Setting::saveimg_format), c.german);
-    ApplyMainWindowLanguage(settings, Language::English, TemplateTexts::Reset);
+    FollowLanguage(settings, OwningWindow::Main, Language::English, TemplateTexts::Reset);
     EXPECT_EQ(settings.Text(Setting::saveimg_format), c.english);
   }
   // "bild" in lower case is not the word the switch exchanges.
   CaptureSettings settings(Language::German);
   settings.SetText(Setting::saveimg_format, u"*.x - bild Bild");
-  ApplyMainWindowLanguage(settings, Language::English, TemplateTexts::Reset);
+  FollowLanguage(settings, OwningWindow::Main, Language::English, TemplateTexts::Reset);
   EXPECT_EQ(settings.Text(Setting::saveimg_format), u"*.x - bild Image");
 }
 
-TEST(MainWindowLanguage, EveryFormatItemFollowsTheSwitchAndComesBack) {
+TEST(FollowLanguage, EveryFormatItemFollowsTheSwitchAndComesBack) {
   CaptureSettings settings(Language::English);
   const std::vector<std::u16string> english = settings.Items(Setting::saveimg_format);
   ASSERT_FALSE(english.empty());
-  ApplyMainWindowLanguage(settings, Language::German, TemplateTexts::Reset);
+  FollowLanguage(settings, OwningWindow::Main, Language::German, TemplateTexts::Reset);
   const std::vector<std::u16string>& german = settings.Items(Setting::saveimg_format);
   ASSERT_EQ(german.size(), english.size());
   for (const std::u16string& item : german) EXPECT_EQ(item.find(u"Image"), std::u16string::npos);
@@ -128,37 +128,37 @@ TEST(MainWindowLanguage, EveryFormatItemFollowsTheSwitchAndComesBack) {
   // The rule takes the word wherever it stands, so the switch also turns the
   // format's own name into "Tagged Bild File Format"; the way back restores it.
   EXPECT_EQ(german[11], u"*.tif - Tagged Bild File Format");
-  ApplyMainWindowLanguage(settings, Language::English, TemplateTexts::Reset);
+  FollowLanguage(settings, OwningWindow::Main, Language::English, TemplateTexts::Reset);
   EXPECT_EQ(settings.Items(Setting::saveimg_format), english);
 }
 
-TEST(MainWindowLanguage, ASwitchPutsTheDefaultTemplateOverTheUsersOwn) {
+TEST(FollowLanguage, ASwitchPutsTheDefaultTemplateOverTheUsersOwn) {
   CaptureSettings settings(Language::English);
   int reactions = 0;
   settings.AttachReaction(Setting::savetxt_name, [&] { ++reactions; });
   settings.SetText(Setting::savetxt_name, u"notes %date%");
   settings.SetText(Setting::saveimg_name, u"shot %num%");
-  ApplyMainWindowLanguage(settings, Language::German, TemplateTexts::Reset);
+  FollowLanguage(settings, OwningWindow::Main, Language::German, TemplateTexts::Reset);
   EXPECT_EQ(settings.Text(Setting::savetxt_name), u"Text aus der Zwischenablage %num%");
   EXPECT_EQ(settings.Text(Setting::saveimg_name), u"Bild aus der Zwischenablage %num%");
   EXPECT_EQ(settings.Items(Setting::savetxt_name), DefaultItems(Setting::savetxt_name, Language::German));
   EXPECT_EQ(settings.Items(Setting::saveimg_name), DefaultItems(Setting::saveimg_name, Language::German));
   EXPECT_EQ(reactions, 2);  // the user's text, then the switch's, each as a real change
 
-  ApplyMainWindowLanguage(settings, Language::English, TemplateTexts::Reset);
+  FollowLanguage(settings, OwningWindow::Main, Language::English, TemplateTexts::Reset);
   EXPECT_EQ(settings.Text(Setting::savetxt_name), u"Clipboard Text %num%");
   EXPECT_EQ(settings.Text(Setting::saveimg_name), u"Clipboard Image %num%");
 }
 
-TEST(MainWindowLanguage, AfterAConfigurationLoadTheLoadedTemplatesStay) {
+TEST(FollowLanguage, AfterAConfigurationLoadTheLoadedTemplatesStay) {
   CaptureSettings settings(Language::English);
   settings.SetText(Setting::savetxt_name, u"loaded %num%");
-  ApplyMainWindowLanguage(settings, Language::German, TemplateTexts::Keep);
+  FollowLanguage(settings, OwningWindow::Main, Language::German, TemplateTexts::Keep);
   EXPECT_EQ(settings.Text(Setting::savetxt_name), u"loaded %num%");
   EXPECT_EQ(settings.Items(Setting::savetxt_name), DefaultItems(Setting::savetxt_name, Language::German));
 }
 
-TEST(OutputSettingsLanguage, FilterNamesAreExchangedAndTheFilterStaysChosen) {
+TEST(FollowLanguage, FilterNamesAreExchangedAndTheFilterStaysChosen) {
   const struct {
     std::u16string german;
     std::u16string english;
@@ -171,26 +171,41 @@ TEST(OutputSettingsLanguage, FilterNamesAreExchangedAndTheFilterStaysChosen) {
   for (const auto& c : cases) {
     CaptureSettings settings(Language::German);
     settings.SetText(Setting::act_sizemethode, c.german);
-    ApplyOutputSettingsLanguage(settings, Language::English);
+    FollowLanguage(settings, OwningWindow::OutputSettings, Language::English, TemplateTexts::Reset);
     EXPECT_EQ(settings.Text(Setting::act_sizemethode), c.english);
     EXPECT_EQ(FilterFromName(settings.Text(Setting::act_sizemethode)), c.filter);
     EXPECT_EQ(settings.Items(Setting::act_sizemethode), DefaultItems(Setting::act_sizemethode, Language::English));
-    ApplyOutputSettingsLanguage(settings, Language::German);
+    FollowLanguage(settings, OwningWindow::OutputSettings, Language::German, TemplateTexts::Reset);
     EXPECT_EQ(settings.Text(Setting::act_sizemethode), c.german);
+    EXPECT_EQ(settings.Items(Setting::act_sizemethode), DefaultItems(Setting::act_sizemethode, Language::German));
+  }
+  // A text that is not one of the names is the user's own, and stays.
+  for (const std::u16string_view typed : {u"Nearest neighbour", u"Bikubisch ", u"bicubic"}) {
+    CaptureSettings settings(Language::English);
+    settings.SetText(Setting::act_sizemethode, std::u16string(typed));
+    FollowLanguage(settings, OwningWindow::OutputSettings, Language::German, TemplateTexts::Reset);
+    EXPECT_EQ(settings.Text(Setting::act_sizemethode), typed);
     EXPECT_EQ(settings.Items(Setting::act_sizemethode), DefaultItems(Setting::act_sizemethode, Language::German));
   }
 }
 
-TEST(UiTextTable, EveryRowHasBothTextsAndNoKeyTwiceInAWindow) {
+TEST(UiTextTable, EveryRowHasATextInEveryLanguageAndNoKeyTwiceInAWindow) {
   const auto rows = UiTextTable();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_FALSE(rows[i].english.empty()) << rows[i].window << " " << rows[i].control;
-    EXPECT_FALSE(rows[i].german.empty()) << rows[i].window << " " << rows[i].control;
+    for (const Language language : AllLanguages()) {
+      EXPECT_FALSE(rows[i].In(language).empty()) << rows[i].window << " " << rows[i].control << " "
+                                                  << LanguageIndex(language);
+    }
     for (std::size_t j = i + 1; j < rows.size(); ++j) {
       EXPECT_FALSE(rows[i].window == rows[j].window && rows[i].control == rows[j].control)
           << rows[i].window << " " << rows[i].control;
     }
   }
+  // Every language has its entry in the language menu, named by its own name.
+  for (const Language language : AllLanguages()) {
+    EXPECT_FALSE(UiText("Tprog", LanguageEntryName(language), language).empty()) << LanguageEntryName(language);
+  }
+  EXPECT_EQ(LanguageEntryName(Language::German), "einst_spr_de");
   // The same control name on two windows keeps each window's own text.
   EXPECT_EQ(UiText("Tprog", "Label4", Language::English), u"Directory:");
   EXPECT_EQ(UiText("Teinstregex", "Label4", Language::German),

@@ -143,6 +143,12 @@ TEST(ErrorTexts, BothLanguagesForEveryCode) {
     EXPECT_EQ(N(ErrorText(t.code, Language::German)), t.german) << t.code;
   }
   EXPECT_EQ(N(ErrorText(103, LanguageFromCode(u"de"))), "Fehlende Klammer ()");
+  // Every further language has its own text for every code too.
+  for (const TextCase& t : kTexts) {
+    for (const Language language : AllLanguages()) {
+      EXPECT_FALSE(ErrorText(t.code, language).empty()) << t.code << " " << LanguageIndex(language);
+    }
+  }
 }
 
 struct DialectCase {

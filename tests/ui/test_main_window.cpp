@@ -475,14 +475,28 @@ TEST(MainWindowNames, EveryFocusableControlHasItsOwnName) {
 
 TEST(MainWindowHelp, PagesOpenInTheInterfaceLanguage) {
   TestApplication();
-  for (Language language : {Language::English, Language::German}) {
-    WindowUnderTest built(language, ToU16(QStringLiteral(TALLOWIN_SOURCE_DIR "/docs/")));
+  const QString docs = QStringLiteral(TALLOWIN_SOURCE_DIR "/docs/");
+  // The pages as the links name them: every other language's version bears its help suffix.
+  QStringList pages;
+  for (const QString& page : QDir(docs).entryList({"*.html"})) {
+    bool translated = false;
+    for (const Language language : AllLanguages()) {
+      const QString suffix = QString::fromLatin1(LanguageRowOf(language).helpSuffix);
+      translated = translated || (!suffix.isEmpty() && page.endsWith(suffix + QStringLiteral(".html")));
+    }
+    if (!translated) pages << page;
+  }
+  ASSERT_TRUE(pages.contains(QStringLiteral("index.html")));
+  for (const Language language : AllLanguages()) {
+    WindowUnderTest built(language, ToU16(docs));
     MainWindow& window = *built.window;
-    for (const QString& page : QDir(QStringLiteral(TALLOWIN_SOURCE_DIR "/docs/")).entryList({"*.html"})) {
-      if (page.endsWith(QLatin1String("_de.html"))) continue;
+    const QString suffix = QString::fromLatin1(LanguageRowOf(language).helpSuffix) + QStringLiteral(".html");
+    for (const QString& page : pages) {
       const QString path = window.DocPath(page);
+      EXPECT_EQ(path, docs + page.chopped(5) + suffix);
       EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
-      EXPECT_EQ(path.endsWith(QLatin1String("_de.html")), language == Language::German) << path.toStdString();
+      // A link that already names the language's version is kept.
+      EXPECT_EQ(window.DocPath(page.chopped(5) + suffix), path);
     }
   }
 }

@@ -25,9 +25,12 @@ class OutputSettingsDialogTest : public ::testing::Test {
       opened.push_back(url);
       return browserStarts;
     });
+    // As the main window registers it: after the core's part, which changes the settings.
+    core.language.Register(LanguageWindow::Teinstausgabe, [this](Language now, TemplateTexts) { dialog.Sprache(now); });
     dialog.show();
     QApplication::processEvents();
   }
+  void Switch(Language language) { core.language.SwitchLanguage(language); }
   template <class W>
   W* Find(const char* name) {
     W* w = dialog.findChild<W*>(QString::fromLatin1(name));
@@ -94,7 +97,7 @@ TEST_F(OutputSettingsDialogTest, WindowStartValuesAndTextsInBothLanguages) {
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Settings"));
   for (const Case& c : cases) EXPECT_EQ(shown(c.name), QString::fromUtf16(c.english)) << c.name;
   EXPECT_TRUE(Find<QLabel>("Label7")->text().contains(QStringLiteral("/opt/tallowin/docs/image-formats.html")));
-  dialog.Sprache(Language::German);
+  Switch(Language::German);
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Einstellungen"));
   for (const Case& c : cases) EXPECT_EQ(shown(c.name), QString::fromUtf16(c.german)) << c.name;
   EXPECT_TRUE(Find<QLabel>("Label7")->text().contains(QStringLiteral("/opt/tallowin/docs/image-formats_de.html")));
@@ -112,7 +115,7 @@ TEST_F(OutputSettingsDialogTest, WindowStartValuesAndTextsInBothLanguages) {
 TEST_F(OutputSettingsDialogTest, Screenshot) {
   if (const char* shot = std::getenv("TALLOWIN_SCREENSHOT_DIR")) {
     dialog.grab().save(QString::fromLocal8Bit(shot) + "/output_settings_en.png");
-    dialog.Sprache(Language::German);
+    Switch(Language::German);
     QApplication::processEvents();  // the layout follows the new captions
     dialog.grab().save(QString::fromLocal8Bit(shot) + "/output_settings_de.png");
   }
@@ -132,7 +135,7 @@ TEST_F(OutputSettingsDialogTest, ALinkThatFindsNoBrowserSaysSo) {
   auto* link = Find<QLabel>("Label7");
   EXPECT_EQ(ModalBoxTextDuring([&] { emit link->linkActivated(dialog.InformationPage(Language::English).toString()); }),
             QStringLiteral("No web browser could be started to show the page /opt/tallowin/docs/image-formats.html."));
-  dialog.Sprache(Language::German);
+  Switch(Language::German);
   EXPECT_EQ(ModalBoxTextDuring([&] { emit link->linkActivated(dialog.InformationPage(Language::German).toString()); }),
             QStringLiteral("Es konnte kein Webbrowser gestartet werden, um die Seite "
                            "/opt/tallowin/docs/image-formats_de.html anzuzeigen."));
@@ -227,7 +230,7 @@ TEST_F(OutputSettingsDialogTest, ListsOpenOnTheItemTheTextNames) {
   QComboBox* method = Find<QComboBox>("act_sizemethode");
   EXPECT_EQ(highlighted(method), 0);
   method->setCurrentIndex(2);
-  dialog.Sprache(Language::German);
+  Switch(Language::German);
   EXPECT_EQ(method->currentText(), QStringLiteral("Nächster Nachbar"));
   EXPECT_EQ(highlighted(method), 2);
 }
@@ -251,24 +254,27 @@ TEST_F(OutputSettingsDialogTest, EncodingButtonsSetTheirCodePages) {
 
 TEST_F(OutputSettingsDialogTest, LanguageSwitchKeepsTheChosenResizeMethod) {
   QComboBox* method = Find<QComboBox>("act_sizemethode");
-  dialog.Sprache(Language::German);
+  Switch(Language::German);
   EXPECT_EQ(method->currentText(), QStringLiteral("Bikubisch"));
   method->setCurrentIndex(method->findText(QStringLiteral("Nächster Nachbar")));
   EXPECT_EQ(core.settings.Text(Setting::act_sizemethode), u"Nächster Nachbar");
-  dialog.Sprache(Language::English);
+  Switch(Language::English);
   EXPECT_EQ(method->currentText(), QStringLiteral("Nearest"));
   QStringList items;
   for (int i = 0; i < method->count(); ++i) items << method->itemText(i);
   EXPECT_EQ(items, (QStringList{"Bicubic", "Bilinear", "Nearest"}));
   core.imageSteps.KonvertierWerteSetzen();
   EXPECT_EQ(core.imageSteps.CurrentResampleFilter(), ResampleFilter::Nearest);
-  // Bilinear and a typed name are left as they are.
+  // Bilinear and a typed name are left as they are, in either direction.
   method->setCurrentIndex(method->findText(QStringLiteral("Bilinear")));
-  dialog.Sprache(Language::German);
+  Switch(Language::German);
   EXPECT_EQ(method->currentText(), QStringLiteral("Bilinear"));
   method->setEditText(QStringLiteral("Nearest neighbour"));
-  dialog.Sprache(Language::English);
+  Switch(Language::English);
   EXPECT_EQ(method->currentText(), QStringLiteral("Nearest neighbour"));
+  Switch(Language::German);
+  EXPECT_EQ(method->currentText(), QStringLiteral("Nearest neighbour"));
+  EXPECT_EQ(core.settings.Text(Setting::act_sizemethode), u"Nearest neighbour");
 }
 
 }  // namespace

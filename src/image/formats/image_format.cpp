@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/atomic_file.h"
+#include "settings/language_terms.h"
 
 namespace tallowin {
 
@@ -128,20 +129,11 @@ bool ImageFormatRegistry::SaveRasterToFile(const std::string& path, const Raster
 }
 
 std::vector<std::u16string> ImageFormatItems(Language language) {
-  constexpr std::u16string_view kGerman = u"Bild";
-  constexpr std::u16string_view kEnglish = u"Image";
   const ImageFormatRegistry registry;
+  const Term imageWord[] = {kImageWord};
   std::vector<std::u16string> items;
   for (const ImageFormatWriter& w : registry.Writers()) {
-    for (std::u16string_view item : w.items) {
-      std::u16string text(item);
-      if (language == Language::English) {
-        for (std::size_t p = text.find(kGerman); p != std::u16string::npos; p = text.find(kGerman, p + kEnglish.size())) {
-          text.replace(p, kGerman.size(), kEnglish);
-        }
-      }
-      items.push_back(std::move(text));
-    }
+    for (std::u16string_view item : w.items) items.push_back(ExchangeTerms(item, imageWord, Language::German, language));
   }
   return items;
 }

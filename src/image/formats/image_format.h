@@ -133,7 +133,7 @@ class ImageFormatRegistry {
 };
 
 // The saveimg_format items in their order, in `language`: the writers' texts are
-// German, and "Bild" reads "Image" in English.
+// German, and "Bild" reads the language's picture word (kImageWord).
 std::vector<std::u16string> ImageFormatItems(Language language = Language::German);
 
 // The writers of each format, defined in their own files.
