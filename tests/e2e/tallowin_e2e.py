@@ -407,6 +407,16 @@ def ensure_display():
     sys.exit(subprocess.call(args + sys.argv[1:], env=env))
 
 
+def private_bus(folder):
+    """A session bus of the test's own, its socket in `folder`: (address, process)."""
+    proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1",
+                             f"--address=unix:path={folder}/session-bus"],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    address = proc.stdout.readline().strip()
+    check(address.startswith("unix:"), f"dbus-daemon gave no address ({address!r})")
+    return address, proc
+
+
 @contextlib.contextmanager
 def session(executable, args=()):
     """A scratch folder, a clipboard and a not yet started program; all ended afterwards."""

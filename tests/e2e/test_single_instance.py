@@ -26,7 +26,7 @@ import time
 
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tallowin_e2e import check, main, run_tool, screenshot, session, step, wait_for  # noqa: E402
+from tallowin_e2e import check, main, private_bus, run_tool, screenshot, session, step, wait_for  # noqa: E402
 
 ADD = ["--set", "cb_textadd=1", "--set", "act_textadd_vorne=>"]
 
@@ -41,16 +41,6 @@ def command(program, *args, timeout=15):
     result = subprocess.run([program.executable, *args], cwd=program.cwd, env=env, stdin=subprocess.DEVNULL,
                             capture_output=True, text=True, timeout=timeout)
     return result.returncode, result.stdout, result.stderr, time.monotonic() - began
-
-
-def private_bus(scratch):
-    """A session bus of the test's own: (address, process)."""
-    proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1",
-                             f"--address=unix:path={scratch}/session-bus"],
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    address = proc.stdout.readline().strip()
-    check(address.startswith("unix:"), f"dbus-daemon gave no address ({address!r})")
-    return address, proc
 
 
 def window_scenario(executable, bus):
@@ -129,6 +119,16 @@ def window_scenario(executable, bus):
                 daemon.wait(timeout=10)
 
 
+def click_ok(box):
+    """Clicks the OK button at the bottom right of a message box."""
+    status, out = run_tool(["xdotool", "getwindowgeometry", "--shell", str(box)])
+    check(status == 0, f"no geometry of the box {box}")
+    g = dict(line.split("=", 1) for line in out.split())
+    x, y = int(g["X"]) + int(g["WIDTH"]) - 48, int(g["Y"]) + int(g["HEIGHT"]) - 22
+    status, _ = run_tool(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"])
+    check(status == 0, "xdotool could not click")
+
+
 def window_beside_run(executable):
     step("a window beside a run says so in a box and ends with 1")
     with session(executable) as (program, _clipboard):
@@ -150,7 +150,7 @@ def window_beside_run(executable):
                 return ids.split() if code == 0 and ids.strip() else None
             boxes = wait_for(box, 15, what="the window's box")
             screenshot("single-instance-beside-run")
-            program.press(boxes[0], "Return")
+            click_ok(boxes[0])
             status = window.wait(timeout=15)
             err = window.stderr.read()
             check(status == 1 and "tallowin run" in err, f"the window ended with {status}: {err!r}")

@@ -40,7 +40,7 @@ import sys
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from selection_owner import SelectionOwner  # noqa: E402
-from tallowin_e2e import Program, check, main, run_tool, session, step, wait_for  # noqa: E402
+from tallowin_e2e import Program, check, main, private_bus, run_tool, session, step, wait_for  # noqa: E402
 
 ADD = ["--set", "cb_textadd=1", "--set", "act_textadd_vorne=>"]
 
@@ -187,10 +187,16 @@ def test(executable):
         check(saved == ["Clipboard Text 1.txt"], f"expected only the file of the ordinary copy, found {saved}")
         stop_with(program, signal.SIGTERM)
 
-    step("two instances on one clipboard transform a copy once")
+    step("two instances on one clipboard, each on its own session bus, transform a copy once")
     with session(executable) as (program, clipboard):
         other = Program(executable, os.path.join(program.scratch, "other"))
+        os.makedirs(other.scratch)
+        buses = []
         try:
+            for each in (program, other):
+                address, daemon = private_bus(each.scratch)
+                buses.append(daemon)
+                each.env["DBUS_SESSION_BUS_ADDRESS"] = address
             start_run(program, ADD)
             start_run(other, ADD)
             for text in ("one", "two"):
@@ -207,6 +213,9 @@ def test(executable):
             stop_with(other, signal.SIGTERM)
         finally:
             other.stop()
+            for daemon in buses:
+                daemon.terminate()
+                daemon.wait(timeout=10)
         stop_with(program, signal.SIGTERM)
 
     step("large copies do not pile up in memory")
