@@ -51,10 +51,14 @@ std::u16string DocsFolder(const std::string& executableFolder) {
 int HandOverToRunningInstance(const tallowin::InstancePlace& place, const std::vector<std::string>& args) {
   namespace command = tallowin::instance_command;
   std::string error;
-  const std::optional<tallowin::InstanceReply> status = tallowin::SendToInstance(place, {command::kStatus, {}}, &error);
+  const std::optional<tallowin::InstanceReply> status = tallowin::AskRunningInstanceStatus(place, &error);
   if (!status) {
     std::fprintf(stderr, "tallowin: %s\n",
                  error.empty() ? "the running Tallowin ended while this one started; start it again" : error.c_str());
+    return 1;
+  }
+  if (status->status != 0) {
+    std::fprintf(stderr, "tallowin: %s\n", status->text.c_str());
     return 1;
   }
   const tallowin::RunningInstance running = tallowin::ParseInstanceStatus(status->text);
@@ -117,12 +121,7 @@ int RunProgram(int argc, char** argv, const std::vector<std::string>& args) {
   tallowin::InstanceServer instance;
   tallowin::InstanceHandler served;
   std::string claimError;
-  const auto claim = instance.Start(
-      place,
-      [&served](const tallowin::InstanceRequest& request) {
-        return served ? served(request) : tallowin::InstanceReply{1, "Tallowin is still starting; try again"};
-      },
-      &claimError);
+  const auto claim = instance.Start(place, tallowin::HandlerOnceSet(served), &claimError);
   if (claim == tallowin::InstanceServer::Claim::kTaken) return HandOverToRunningInstance(place, args);
   if (claim == tallowin::InstanceServer::Claim::kFailed) {
     std::fprintf(stderr, "tallowin: warning: %s; commands and further starts will not find this one\n",

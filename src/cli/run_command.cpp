@@ -204,15 +204,10 @@ int Run(int& argc, char** argv, const std::vector<std::string>& args) {
   InstanceServer instance;
   InstanceHandler served;
   std::string claimError;
-  const auto claim = instance.Start(
-      place,
-      [&served](const InstanceRequest& request) {
-        return served ? served(request) : InstanceReply{1, "Tallowin is still starting; try again"};
-      },
-      &claimError);
+  const auto claim = instance.Start(place, HandlerOnceSet(served), &claimError);
   if (claim == InstanceServer::Claim::kTaken) {
     std::string error;
-    const std::optional<InstanceReply> status = SendToInstance(place, {instance_command::kStatus, {}}, &error);
+    const std::optional<InstanceReply> status = AskRunningInstanceStatus(place, &error);
     const RunningInstance running = status ? ParseInstanceStatus(status->text) : RunningInstance{"window", "?"};
     std::fprintf(stderr, "%s: %s\n", kName, AlreadyRunningMessage(running).c_str());
     return 1;

@@ -1,6 +1,7 @@
 #include "instance/session_commands.h"
 
 #include <QMetaObject>
+#include <QThread>
 #include <QTimer>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 
 namespace tallowin {
 namespace {
+
+constexpr char kStillStarting[] = "Tallowin is still starting; try again";
 
 InstanceReply Done(std::string text = {}) { return {0, std::move(text)}; }
 InstanceReply Refused(std::string text) { return {1, std::move(text)}; }
@@ -66,6 +69,18 @@ InstanceHandler SessionCommands(Session& session, InstanceFace face) {
     }
     return Refused("unknown command " + c);
   };
+}
+
+InstanceHandler HandlerOnceSet(const InstanceHandler& later) {
+  return [&later](const InstanceRequest& request) { return later ? later(request) : Refused(kStillStarting); };
+}
+
+std::optional<InstanceReply> AskRunningInstanceStatus(const InstancePlace& place, std::string* error) {
+  for (int attempt = 0;; ++attempt) {
+    std::optional<InstanceReply> reply = SendToInstance(place, {instance_command::kStatus, {}}, error);
+    if (!reply || reply->status == 0 || reply->text != kStillStarting || attempt == 50) return reply;
+    QThread::msleep(100);
+  }
 }
 
 RunningInstance ParseInstanceStatus(const std::string& statusText) {

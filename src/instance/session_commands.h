@@ -4,6 +4,7 @@
 // over a second start's command line are the face's.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,15 @@ std::string InstanceStatusText(Session& session, const InstanceFace& face);
 
 // Serves every command for `session` and `face`; both must outlive the handler.
 InstanceHandler SessionCommands(Session& session, InstanceFace face);
+
+// The handler a face claims the instance with before its session exists: it
+// answers "still starting" (status 1) until `later` holds a handler. `later`
+// must outlive the returned handler.
+InstanceHandler HandlerOnceSet(const InstanceHandler& later);
+
+// The running instance's status, asked again while it is still starting (for
+// up to five seconds). Nothing when none answers; `error` may say why.
+std::optional<InstanceReply> AskRunningInstanceStatus(const InstancePlace& place, std::string* error);
 
 // What a start finds when another instance already runs there, for the
 // message that names it: its status text's face and process id.
