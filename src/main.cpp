@@ -181,6 +181,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     return tallowin::RunInstanceCommand(args[0], std::vector<std::string>(args.begin() + 1, args.end()));
   }
+  if (!args.empty() && args[0] == "check") {
+    return tallowin::RunCheckCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+  }
   if (!args.empty() && args[0] == "formats") {
     QCoreApplication app(argc, argv);  // loads the image plugins that decide which pictures count as BITMAP
     return tallowin::RunFormatsCommand(std::vector<std::string>(args.begin() + 1, args.end()));

@@ -25,6 +25,11 @@ int RunFormatsCommand(const std::vector<std::string>& args);
 // (exit status 0). 1 when it cannot start, 2 for bad usage.
 int RunRunCommand(int& argc, char** argv, const std::vector<std::string>& args);
 
+// `tallowin check FILE.twk...`: every line of the files that loading leaves
+// unused, as "FILE:LINE: what", on standard output. 0 when every line is used,
+// 1 otherwise (or when a file cannot be read), 2 bad usage.
+int RunCheckCommand(const std::vector<std::string>& args);
+
 // `tallowin toggle | on | off | status | show | load FILE | quit`: a command for
 // the instance running in this desktop session. Prints its answer; exit status
 // 0 done, 1 the instance could not do it, 2 bad usage, 3 no instance runs.

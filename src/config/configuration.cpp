@@ -53,9 +53,6 @@ std::u16string_view KindLetters(SettingKind k) {
 
 std::u16string Ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
 
-// The exit-save entries are stored as AS/N and AS/A.
-std::u16string_view ExitSaveKey(Setting s) { return s == Setting::m_konfig_autosave_nie ? u"N" : u"A"; }
-
 // The windows in the order the file walks them.
 constexpr OwningWindow kWalkOrder[] = {OwningWindow::Main, OwningWindow::RegexOptions, OwningWindow::OutputSettings};
 
@@ -113,7 +110,7 @@ void ApplyDocument(CaptureSettings& settings, const IniDocument& doc, bool start
 
   const auto readInt = [&doc](std::u16string_view section, std::u16string_view key) -> std::optional<std::int32_t> {
     const std::optional<std::u16string> text = doc.Read(section, key);
-    return text ? ParseIntegerText(*text) : std::nullopt;
+    return text ? ParseIntegerText(TrimBlanks(*text)) : std::nullopt;
   };
   WindowGeometry& geometry = settings.Geometry();
   const std::optional<std::int32_t> pf = readInt(u"SP", u"PF");
@@ -142,6 +139,8 @@ void ApplyDocument(CaptureSettings& settings, const IniDocument& doc, bool start
 }
 
 }  // namespace
+
+std::u16string_view ExitSaveKey(Setting s) { return s == Setting::m_konfig_autosave_nie ? u"N" : u"A"; }
 
 std::u16string ConfigSection(const SettingDescriptor& d) {
   if (d.kind == SettingKind::MenuFlag) return u"AS";

@@ -20,6 +20,8 @@ namespace tallowin {
 // The section a setting is stored in ("PBCH", "EASB", ...); menu entries are
 // stored in AS under their own keys (ExitSaveKey).
 std::u16string ConfigSection(const SettingDescriptor& d);
+// The key of an exit-save entry in AS: "N" and "A".
+std::u16string_view ExitSaveKey(Setting s);
 
 // What a load does to the window besides the settings. The defaults suit a
 // program without a window: the geometry is kept in settings.Geometry() only.

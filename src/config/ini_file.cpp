@@ -14,22 +14,6 @@ std::u16string_view Trim(std::u16string_view s) {
   return s;
 }
 
-// The name of a section line, or nothing when `line` is none.
-std::optional<std::u16string_view> SectionName(std::u16string_view line) {
-  const std::u16string_view t = Trim(line);
-  if (t.empty() || t.front() != u'[') return std::nullopt;
-  const std::size_t close = t.find(u']');
-  if (close == std::u16string_view::npos) return std::nullopt;
-  return Trim(t.substr(1, close - 1));
-}
-
-// The key of a value line, or nothing when `line` has no "=".
-std::optional<std::u16string_view> KeyOf(std::u16string_view line) {
-  const std::size_t eq = line.find(u'=');
-  if (eq == std::u16string_view::npos) return std::nullopt;
-  return Trim(line.substr(0, eq));
-}
-
 std::u16string OneLine(std::u16string_view value) {
   std::u16string out(value);
   for (char16_t& c : out) {
@@ -39,6 +23,22 @@ std::u16string OneLine(std::u16string_view value) {
 }
 
 }  // namespace
+
+// The name of a section line, or nothing when `line` is none.
+std::optional<std::u16string_view> IniSectionName(std::u16string_view line) {
+  const std::u16string_view t = Trim(line);
+  if (t.empty() || t.front() != u'[') return std::nullopt;
+  const std::size_t close = t.find(u']');
+  if (close == std::u16string_view::npos) return std::nullopt;
+  return Trim(t.substr(1, close - 1));
+}
+
+// The key of a value line, or nothing when `line` has no "=".
+std::optional<std::u16string_view> IniKeyOf(std::u16string_view line) {
+  const std::size_t eq = line.find(u'=');
+  if (eq == std::u16string_view::npos) return std::nullopt;
+  return Trim(line.substr(0, eq));
+}
 
 bool IniNamesEqual(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
@@ -99,10 +99,10 @@ std::string IniDocument::Serialize() const {
 
 std::optional<IniDocument::Found> IniDocument::FindSection(std::u16string_view section) const {
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    const auto name = SectionName(lines_[i]);
+    const auto name = IniSectionName(lines_[i]);
     if (!name || !IniNamesEqual(*name, section)) continue;
     std::size_t end = i + 1;
-    while (end < lines_.size() && !SectionName(lines_[end])) ++end;
+    while (end < lines_.size() && !IniSectionName(lines_[end])) ++end;
     return Found{i, end};
   }
   return std::nullopt;
@@ -112,7 +112,7 @@ std::optional<std::size_t> IniDocument::FindKey(const Found& section, std::u16st
   for (std::size_t i = section.sectionLine + 1; i < section.end; ++i) {
     const std::u16string_view line = lines_[i];
     if (!line.empty() && line.front() == u';') continue;  // a comment
-    const auto name = KeyOf(line);
+    const auto name = IniKeyOf(line);
     if (name && IniNamesEqual(*name, key)) return i;
   }
   return std::nullopt;

@@ -58,6 +58,13 @@ class IniDocument {
   std::vector<std::u16string> lines_;
 };
 
+// The name of a section line ("[name]", blanks around it and around the name
+// ignored), or nothing when `line` is none.
+std::optional<std::u16string_view> IniSectionName(std::u16string_view line);
+// The key of a value line (before its first "=", blanks around it ignored), or
+// nothing when `line` has no "=".
+std::optional<std::u16string_view> IniKeyOf(std::u16string_view line);
+
 // Case-insensitive equality of two names, as the file's sections and keys compare.
 bool IniNamesEqual(std::u16string_view a, std::u16string_view b);
 

@@ -29,7 +29,19 @@ std::u16string DecodeLineBreaks(std::u16string_view text) {
   return out;
 }
 
+std::u16string_view TrimBlanks(std::u16string_view text) {
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 std::optional<CaptureSettings::Value> ParseSettingValue(SettingKind kind, std::u16string_view text) {
+  // A number written by hand with blanks around it ("cb_textadd = 1") is that
+  // number; a text keeps its blanks, they may be meant.
+  if (kind != SettingKind::Text && kind != SettingKind::EditableChoice && kind != SettingKind::Memo) {
+    text = TrimBlanks(text);
+  }
   switch (kind) {
     case SettingKind::Text:
     case SettingKind::EditableChoice:

@@ -15,7 +15,11 @@ namespace tallowin {
 
 // The value `text` stands for, or nothing when it is no value of that kind (a
 // flag or integer that is no whole number). An integer is not clamped here.
+// Blanks (spaces, tabs) around a number are no part of it; a text keeps them.
 std::optional<CaptureSettings::Value> ParseSettingValue(SettingKind kind, std::u16string_view text);
+
+// `text` without the spaces and tabs at either end.
+std::u16string_view TrimBlanks(std::u16string_view text);
 
 // The text form of `value`, which must be of the kind's type.
 std::u16string FormatSettingValue(SettingKind kind, const CaptureSettings::Value& value);

@@ -110,6 +110,10 @@ TEST(SettingValues, EachKindReadsAndWritesItsTextForm) {
       {SettingKind::MenuFlag, u"7", V(true)},     {SettingKind::Integer, u"-12", V(std::int32_t{-12})},
       {SettingKind::Integer, u"$1F", V(std::int32_t{31})},  {SettingKind::Integer, u"0X10", V(std::int32_t{16})},
       {SettingKind::Integer, u"1.5", std::nullopt},
+      // Blanks around a number, as INI files are written by hand; not inside it.
+      {SettingKind::Flag, u" 1", V(true)},        {SettingKind::Flag, u"0 \t", V(false)},
+      {SettingKind::Integer, u"\t-7 ", V(std::int32_t{-7})},  {SettingKind::Integer, u"1 2", std::nullopt},
+      {SettingKind::Flag, u" ", std::nullopt},
       {SettingKind::Text, u" a\vb ", V(std::u16string(u" a\vb "))},
       {SettingKind::EditableChoice, u"x=y", V(std::u16string(u"x=y"))},
       {SettingKind::Memo, u"a\vb\v", V(std::u16string(u"a\nb\n"))},

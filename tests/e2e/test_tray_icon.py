@@ -14,6 +14,9 @@ system tray host (trayer), on an Xvfb of this test's own.
   the tray ends the program with the dialog still open, status 0.
 
 - The icon is drawn grey while capturing is off, in colour while it is on.
+- `tallowin run --tray` docks the icon without any window: its menu holds the
+  capture switch and Close (no window entry); `tallowin toggle` turns the icon
+  grey; Close ends the run with status 0.
 
 Screenshots: the open tray menu, the main window with the tray, the icon with
 capturing off and on.
@@ -235,6 +238,28 @@ def test(executable):
             wait_for(lambda: program.proc.poll() is not None, 15, what="the program to end after Close")
             status = program.proc.poll()
             check(status == 0, f"the program ended with status {status}")
+
+        step("tallowin run --tray: the icon without a window")
+        with session(executable, ["run", "--tray", "--set", "cb_textadd=1", "--set", "act_textadd_vorne=>"]) as (
+                program, clipboard):
+            program.start()
+            icon = icon_centre(before_width)
+            x, y = icon
+            clipboard.copy("r")
+            clipboard.wait_for_write_back(">r")
+            check(not program.windows_titled(), "the run shows a window")
+            env = dict(os.environ, TALLOWIN_HOME=program.home, XDG_RUNTIME_DIR=os.path.join(program.scratch, "runtime"),
+                       DBUS_SESSION_BUS_ADDRESS=f"unix:path={program.scratch}/no-session-bus")
+            toggled = subprocess.run([executable, "toggle"], env=env, capture_output=True, text=True, timeout=15)
+            check(toggled.stdout == "off\n", f"toggle answered {toggled.stdout!r} {toggled.stderr!r}")
+            wait_for(lambda: accent_pixels(icon, "tray_run_off") == 0, 5, what="the icon to turn grey")
+            choose(icon, "Down", "Return")  # the capture switch, back on
+            clipboard.copy("s")
+            clipboard.wait_for_write_back(">s")
+            choose(icon, "Up", "Return")  # Close, the last entry
+            wait_for(lambda: program.proc.poll() is not None, 15, what="the run to end after Close")
+            status = program.proc.poll()
+            check(status == 0, f"the run ended with status {status}")
     finally:
         for helper in helpers:
             end_process(helper, grace=1.0)
