@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xclip xdotool x11-utils imagemagick python3 python3-xlib
   python3-pyatspi at-spi2-core dbus-daemon
-  qt6-image-formats-plugins
+  qt6-image-formats-plugins qt6-translations-l10n
   fonts-dejavu-core
   libpng-dev libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev libgif-dev libimagequant-dev zlib1g-dev
   pngcheck libtiff-tools libopenjp2-tools python3-pil

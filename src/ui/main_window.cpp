@@ -55,6 +55,7 @@
 #include "ui/regex_options_dialog.h"
 #include "ui/setting_binder.h"
 #include "ui/start_form.h"
+#include "ui/qt_translation.h"
 #include "ui/tray_icon.h"
 #include "backends/x11_clipboard.h"
 
@@ -114,6 +115,7 @@ MainWindow::MainWindow(Session& session, MainWindowOptions options, StartForm* s
   base.setPixelSize(11);
   setFont(base);
 
+  qtTranslation_ = std::make_unique<QtTranslation>(core_->language);
   binder_ = new SettingBinder(core_->settings, this);
 
   ConfigurationActions::WindowHooks hooks;

@@ -33,6 +33,7 @@ class QWidget;
 namespace tallowin {
 
 class ConfigurationActions;
+class QtTranslation;
 class SettingBinder;
 class MarqueeCutDialog;
 class PictureView;
@@ -183,6 +184,7 @@ class MainWindow : public QMainWindow {
   QAction* einstAktiv_ = nullptr;
   ConfigurationActions* configurations_ = nullptr;
   TrayIcon* tray_ = nullptr;
+  std::unique_ptr<QtTranslation> qtTranslation_;  // Qt's own texts follow the interface language
   QLabel* laspenden_ = nullptr;
   QSplitter* splitter1_ = nullptr;
   QSplitter* splitter2_ = nullptr;
