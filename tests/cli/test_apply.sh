@@ -390,9 +390,17 @@ if command -v setpriv >/dev/null && [ "$(id -u)" -eq 0 ] && ! [ -d "$(getent pas
   shared="$work/tmp"
   mkdir -p "$shared"
   chmod 1777 "$shared"
+  # A build in a folder only its owner may enter (a checkout under a private
+  # temporary folder) is out of the other user's reach: it runs a copy.
+  runnable=$program
+  if ! setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$program"; then
+    mkdir -m 755 "$work/program"
+    cp "$program" "$work/program/"
+    runnable="$work/program/$(basename "$program")"
+  fi
   as_nobody() {
     setpriv --reuid=65534 --regid=65534 --clear-groups \
-      env -u HOME -u XDG_DATA_HOME -u TALLOWIN_HOME TMPDIR="$shared" "$program" apply --set cb_savetxt=1 "$@"
+      env -u HOME -u XDG_DATA_HOME -u TALLOWIN_HOME TMPDIR="$shared" "$runnable" apply --set cb_savetxt=1 "$@"
   }
   # Another user prepared the folder, open to everyone: refused with a clear message.
   mkdir -m 777 "$shared/tallowin-65534"
