@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -108,7 +109,41 @@ class NamedChoiceBox : public QAccessibleWidget {
   QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
 };
 
+// A radio button as a radio button. The settings keep one button of a group
+// on themselves, so the buttons are not auto-exclusive, and Qt announces a
+// checkable button that is not auto-exclusive as a check box.
+class RadioButtonOfAGroup : public QAccessibleWidget {
+ public:
+  explicit RadioButtonOfAGroup(QRadioButton* button) : QAccessibleWidget(button, QAccessible::RadioButton) {}
+
+  QString text(QAccessible::Text t) const override {
+    const QRadioButton* b = button();
+    if (t == QAccessible::Name) {
+      if (!b->accessibleName().isEmpty()) return b->accessibleName();
+      return QString(b->text()).remove(QLatin1Char('&'));
+    }
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    s.checked = button()->isChecked();
+    return s;
+  }
+  QStringList actionNames() const override { return QStringList{pressAction(), toggleAction()}; }
+  void doAction(const QString& action) override {
+    if (action == pressAction() || action == toggleAction()) button()->click();
+  }
+
+ private:
+  QRadioButton* button() const { return static_cast<QRadioButton*>(widget()); }
+};
+
 QAccessibleInterface* ChoiceBoxFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("QRadioButton")) {
+    auto* radio = qobject_cast<QRadioButton*>(object);
+    return radio ? new RadioButtonOfAGroup(radio) : nullptr;
+  }
   if (className != QLatin1String("QComboBox")) return nullptr;
   auto* combo = qobject_cast<QComboBox*>(object);
   return combo ? new NamedChoiceBox(combo) : nullptr;

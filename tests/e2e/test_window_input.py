@@ -220,6 +220,14 @@ def test_accessible_toggles_and_lf_search(executable):
         clipboard.copy("plain again")
         clipboard.stays("plain again", 1.0)
 
+        # The crop modes are radio buttons to a screen reader too (not check boxes),
+        # and choosing one through its action moves the mark.
+        fixed = a11y.find(app, "radio button", "Cut off the following Pixels at the sides:")
+        marquee = a11y.find(app, "radio button", "Select Cutout at each Screenshot with Marquee")
+        check(checked(marquee) and not checked(fixed), "the marquee mode starts chosen")
+        toggle(fixed)
+        wait_for(lambda: checked(fixed) and not checked(marquee), 5, what="the fixed-margins mode to be chosen")
+
         # Search and replace, switched on through its action too; then case-sensitivity.
         toggle(a11y.find(app, "check box", "Clipboard Text: Search and Replace"))
         clipboard.copy("Aa")
