@@ -35,7 +35,7 @@ import time
 
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tallowin_e2e import check, main, run_tool, screenshot, session, step, wait_for  # noqa: E402
+from tallowin_e2e import CheckFailed, check, main, run_tool, screenshot, session, step, wait_for  # noqa: E402
 import accessibility as a11y  # noqa: E402
 
 
@@ -450,11 +450,21 @@ def test_dialog_error_shows_over_the_dialog(executable):
         check(space.queryEditableText().setTextContents("$zz"), "could not put '$zz' into the Space box")
         # Pressed from the keyboard: without a window manager nothing keeps the
         # dialog above the main window, which the splash timer raises.
-        focus_window(dialog)
-        focus(a11y.find(app, "push button", "Assume"))
-        keys("space")
-        box = wait_for(lambda: [w for w in program.windows_titled() if transient_for(w) == dialog], 10,
-                       what="a message box transient for the dialog")[0]
+        assume = a11y.find(app, "push button", "Assume")
+        boxes = lambda: [w for w in program.windows_titled() if transient_for(w) == dialog]  # noqa: E731
+        # A key typed while the focus is still on its way can be lost (seen under
+        # the sanitizers); the press is repeated then, not the wait shortened.
+        for attempt in range(2):
+            focus_window(dialog)
+            focus(assume)
+            keys("space")
+            try:
+                wait_for(boxes, 15, what="a message box transient for the dialog")
+                break
+            except CheckFailed:
+                if attempt == 1:
+                    raise
+        box = boxes()[0]
         screenshot("window_dialog_error")
         check(program.running(), "the program ended")
 
