@@ -107,12 +107,6 @@ class InstanceBusObject : public QObject, protected QDBusContext {
   InstanceHandler handler_;
 };
 
-class InstanceServer::BusObject {
- public:
-  explicit BusObject(InstanceHandler handler) : object(std::move(handler)) {}
-  InstanceBusObject object;
-};
-
 InstancePlace FindInstancePlace(const std::string& fallbackFolder) {
   InstancePlace place;
   const std::string folder = WithSlash(RuntimeFolder(fallbackFolder));
@@ -125,16 +119,7 @@ InstancePlace FindInstancePlace(const std::string& fallbackFolder) {
     if (!runtime.isEmpty() && QFileInfo(bus).exists()) address = QStringLiteral("unix:path=") + bus;
   }
   place.busAddress = S(address);
-  if (!address.isEmpty()) {
-    // An address that leads nowhere (a bus that ended, a test's dead socket)
-    // is no bus: the lock and the socket serve instead.
-    const QString name = BusConnectionName("probe");
-    {
-      QDBusConnection connection = QDBusConnection::connectToBus(address, name);
-      place.sessionBus = connection.isConnected();
-    }
-    QDBusConnection::disconnectFromBus(name);
-  }
+  place.sessionBus = !address.isEmpty();
   return place;
 }
 
@@ -163,14 +148,15 @@ InstanceServer::Claim InstanceServer::StartOnBus(const InstancePlace& place, std
   busConnectionName_ = BusConnectionName("server");
   QDBusConnection connection = QDBusConnection::connectToBus(Q(place.busAddress), busConnectionName_);
   if (!connection.isConnected()) {
-    if (error) *error = "cannot connect to the session bus: " + S(connection.lastError().message());
-    return Claim::kFailed;
+    // An address that leads nowhere (a bus that ended) is no bus.
+    QDBusConnection::disconnectFromBus(busConnectionName_);
+    return StartOnSocket(place, error);
   }
-  busObject_ = std::make_unique<BusObject>([this](const InstanceRequest& r) { return handler_(r); });
+  busObject_ = std::make_unique<InstanceBusObject>([this](const InstanceRequest& r) { return handler_(r); });
   // The object is there before the name: a second start that finds the name
   // can call at once.
   if (!connection.registerObject(QLatin1String(kInstanceObjectPath), QLatin1String(kInstanceInterface),
-                                 &busObject_->object, QDBusConnection::ExportScriptableSlots)) {
+                                 busObject_.get(), QDBusConnection::ExportScriptableSlots)) {
     if (error) *error = "cannot register the object on the session bus";
     busObject_.reset();
     return Claim::kFailed;
@@ -247,6 +233,9 @@ void InstanceServer::ServeSocketClient() {
 
 namespace {
 
+std::optional<InstanceReply> SendOnSocket(const InstancePlace& place, const InstanceRequest& request,
+                                          std::string* error, int timeoutMs);
+
 std::optional<InstanceReply> SendOnBus(const InstancePlace& place, const InstanceRequest& request, std::string* error,
                                        int timeoutMs) {
   const char* method = MethodOf(request.command);
@@ -256,10 +245,11 @@ std::optional<InstanceReply> SendOnBus(const InstancePlace& place, const Instanc
   }
   const QString name = BusConnectionName("client");
   std::optional<InstanceReply> result;
+  bool reachedBus = true;
   {
     QDBusConnection connection = QDBusConnection::connectToBus(Q(place.busAddress), name);
     if (!connection.isConnected()) {
-      if (error) *error = "cannot connect to the session bus";
+      reachedBus = false;
     } else if (!connection.interface()->isServiceRegistered(QLatin1String(kInstanceBusName)).value()) {
       // No instance runs.
     } else {
@@ -288,6 +278,8 @@ std::optional<InstanceReply> SendOnBus(const InstancePlace& place, const Instanc
     }
   }
   QDBusConnection::disconnectFromBus(name);
+  // Where the address leads nowhere, the instance serves the socket instead.
+  if (!reachedBus) return SendOnSocket(place, request, error, timeoutMs);
   return result;
 }
 

@@ -54,17 +54,19 @@ using InstanceHandler = std::function<InstanceReply(const InstanceRequest&)>;
 
 // Where this process finds or starts the single instance.
 struct InstancePlace {
-  bool sessionBus = false;  // the session bus, else the lock and the socket below
+  bool sessionBus = false;  // try the session bus first; where it cannot be reached, the lock and the socket below
   std::string busAddress;   // the bus to connect to (empty: none)
   std::string lockPath;     // the fallback's lock file
   std::string socketPath;   // the fallback's local socket
 };
 
-// The session bus when one is there to reach (DBUS_SESSION_BUS_ADDRESS, else
-// $XDG_RUNTIME_DIR/bus): without one, libdbus would start a bus of its own
-// through the X display. Else the lock and socket in $XDG_RUNTIME_DIR, or in
-// `fallbackFolder` when that is not set.
+// The session bus when one is named (DBUS_SESSION_BUS_ADDRESS, else
+// $XDG_RUNTIME_DIR/bus; without one, libdbus would start a bus of its own
+// through the X display), and the lock and socket in $XDG_RUNTIME_DIR, or in
+// `fallbackFolder` when that is not set, for when it cannot be reached.
 InstancePlace FindInstancePlace(const std::string& fallbackFolder);
+
+class InstanceBusObject;
 
 class InstanceServer : public QObject {
   Q_OBJECT
@@ -81,13 +83,12 @@ class InstanceServer : public QObject {
   Claim Start(const InstancePlace& place, InstanceHandler handler, std::string* error);
 
  private:
-  class BusObject;
   Claim StartOnBus(const InstancePlace& place, std::string* error);
   Claim StartOnSocket(const InstancePlace& place, std::string* error);
   void ServeSocketClient();
 
   InstanceHandler handler_;
-  std::unique_ptr<BusObject> busObject_;
+  std::unique_ptr<InstanceBusObject> busObject_;
   QString busConnectionName_;
   int lockFd_ = -1;
   QLocalServer* socketServer_ = nullptr;

@@ -1,6 +1,5 @@
 #include "instance/session_commands.h"
 
-#include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 #include <unistd.h>
