@@ -28,6 +28,7 @@
 #include "base/atomic_file.h"
 #include "base/utf.h"
 #include "backends/raster_qimage.h"
+#include "backends/snapshot_values.h"
 
 namespace tallowin {
 namespace {
@@ -115,9 +116,7 @@ void PlaceInput(ContentClipboard& clipboard, const ApplyOptions& o) {
     content.formats = {kFormatUnicodeText};
     content.text = MakeSharedText(std::move(text));
   } else {
-    const QImage image =
-        QImage::fromData(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    std::optional<RasterImage> raster = RasterFromQImage(image);
+    std::optional<RasterImage> raster = DecodePicture(bytes.data(), bytes.size());
     if (!raster) throw TallowinError("The input is no image this program can read");
     content.formats = {kFormatBitmap};
     content.decodedImage = std::make_shared<const RasterImage>(std::move(*raster));
